@@ -1,0 +1,137 @@
+#include "common/text.hpp"
+
+#include <cstdio>
+
+namespace marvane {
+
+std::size_t decode_utf8(std::string_view text, std::size_t pos, char32_t& out) {
+  const std::size_t n = text.size();
+  if (pos >= n) return 0;
+  const auto b0 = static_cast<unsigned char>(text[pos]);
+  if (b0 < 0x80) {
+    out = b0;
+    return 1;
+  }
+  std::size_t len = 0;
+  char32_t cp = 0;
+  char32_t min = 0;
+  if ((b0 & 0xE0) == 0xC0) {
+    len = 2;
+    cp = b0 & 0x1F;
+    min = 0x80;
+  } else if ((b0 & 0xF0) == 0xE0) {
+    len = 3;
+    cp = b0 & 0x0F;
+    min = 0x800;
+  } else if ((b0 & 0xF8) == 0xF0) {
+    len = 4;
+    cp = b0 & 0x07;
+    min = 0x10000;
+  } else {
+    return 0;
+  }
+  if (pos + len > n) return 0;
+  for (std::size_t i = 1; i < len; ++i) {
+    const auto b = static_cast<unsigned char>(text[pos + i]);
+    if ((b & 0xC0) != 0x80) return 0;
+    cp = (cp << 6) | (b & 0x3F);
+  }
+  if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return 0;
+  out = cp;
+  return len;
+}
+
+bool is_valid_utf8(std::string_view bytes) {
+  std::size_t pos = 0;
+  while (pos < bytes.size()) {
+    char32_t cp = 0;
+    const std::size_t len = decode_utf8(bytes, pos, cp);
+    if (len == 0) return false;
+    pos += len;
+  }
+  return true;
+}
+
+namespace {
+
+bool is_white_space(char32_t cp) {
+  return (cp >= 0x09 && cp <= 0x0D) || cp == 0x20 || cp == 0x85 || cp == 0xA0 ||
+         cp == 0x1680 || (cp >= 0x2000 && cp <= 0x200A) || cp == 0x2028 ||
+         cp == 0x2029 || cp == 0x202F || cp == 0x205F || cp == 0x3000;
+}
+
+}  // namespace
+
+std::string_view trim_unicode(std::string_view text) {
+  // Leading side: decode forwards.
+  std::size_t start = 0;
+  while (start < text.size()) {
+    char32_t cp = 0;
+    const std::size_t len = decode_utf8(text, start, cp);
+    if (len == 0 || !is_white_space(cp)) break;
+    start += len;
+  }
+  // Trailing side: step back to the start of each code point.
+  std::size_t end = text.size();
+  while (end > start) {
+    std::size_t begin = end - 1;
+    while (begin > start && (static_cast<unsigned char>(text[begin]) & 0xC0) == 0x80) --begin;
+    char32_t cp = 0;
+    const std::size_t len = decode_utf8(text, begin, cp);
+    if (len == 0 || begin + len != end || !is_white_space(cp)) break;
+    end = begin;
+  }
+  return text.substr(start, end - start);
+}
+
+std::string debug_quote(std::string_view text) {
+  std::string out = "\"";
+  std::size_t pos = 0;
+  char hex[16];
+  while (pos < text.size()) {
+    char32_t cp = 0;
+    const std::size_t len = decode_utf8(text, pos, cp);
+    if (len == 0) {
+      std::snprintf(hex, sizeof hex, "\\x%02x", static_cast<unsigned char>(text[pos]));
+      out += hex;
+      ++pos;
+      continue;
+    }
+    switch (cp) {
+      case '"': out += "\\\""; break;
+      case '\\': out += "\\\\"; break;
+      case '\n': out += "\\n"; break;
+      case '\r': out += "\\r"; break;
+      case '\t': out += "\\t"; break;
+      case 0: out += "\\0"; break;
+      default:
+        if (cp < 0x20 || (cp >= 0x7F && cp <= 0x9F)) {
+          std::snprintf(hex, sizeof hex, "\\u{%x}", static_cast<unsigned>(cp));
+          out += hex;
+        } else {
+          out.append(text.substr(pos, len));
+        }
+    }
+    pos += len;
+  }
+  out += '"';
+  return out;
+}
+
+std::string ascii_lower(std::string_view text) {
+  std::string out(text);
+  for (char& c : out) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  return out;
+}
+
+std::string ascii_upper(std::string_view text) {
+  std::string out(text);
+  for (char& c : out) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  }
+  return out;
+}
+
+}  // namespace marvane

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace marvane {
+
+// True when the bytes are well-formed UTF-8 (no overlongs, no surrogates).
+bool is_valid_utf8(std::string_view bytes);
+
+// Removes leading and trailing characters with the Unicode White_Space
+// property (ASCII blanks, NBSP, the U+2000 spaces, line/paragraph
+// separators, ideographic space, ...).
+std::string_view trim_unicode(std::string_view text);
+
+// The debugging form of a text: double-quoted, with \" \\ \n \r \t and \0
+// escaped, other control characters as \u{hex} and bytes that are not
+// UTF-8 as \x{hex}.
+std::string debug_quote(std::string_view text);
+
+// ASCII lower-casing of a text (other bytes unchanged).
+std::string ascii_lower(std::string_view text);
+
+// ASCII upper-casing of a text (other bytes unchanged).
+std::string ascii_upper(std::string_view text);
+
+// Decodes one UTF-8 code point starting at pos; returns its length in bytes,
+// or 0 when the bytes there are not well-formed UTF-8.
+std::size_t decode_utf8(std::string_view text, std::size_t pos, char32_t& out);
+
+}  // namespace marvane
