@@ -1,0 +1,26 @@
+#include "engine/records.hpp"
+
+#include <cmath>
+#include <numbers>
+
+#include "common/text.hpp"
+
+namespace marvane {
+
+WindSegmentState WindSegmentState::from_segments(std::vector<WindSegment> segments) {
+  WindSegmentState state;
+  state.vectors.reserve(segments.size());
+  for (const auto& s : segments) {
+    const double a = s.angle * std::numbers::pi / 180.0;
+    const double speed_ms = s.speed * 0.2777777777777778;
+    state.vectors.push_back(Vec3{-speed_ms * std::cos(a), 0.0, -speed_ms * std::sin(a)});
+  }
+  state.segments = std::move(segments);
+  return state;
+}
+
+std::string MarvaneError::debug() const {
+  return "MarvaneError { message: " + debug_quote(message) + " }";
+}
+
+}  // namespace marvane
