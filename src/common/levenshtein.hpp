@@ -1,0 +1,13 @@
+#pragma once
+
+#include <cstddef>
+#include <string_view>
+
+namespace marvane {
+
+// Edit distance between two UTF-8 texts counted in characters (Unicode
+// scalar values): each insertion, deletion or substitution costs 1. A byte
+// that is not part of well-formed UTF-8 counts as one character of its own.
+std::size_t levenshtein(std::string_view a, std::string_view b);
+
+}  // namespace marvane
