@@ -27,6 +27,11 @@ inline Vec3 operator*(double s, const Vec3& a) { return {a.x * s, a.y * s, a.z *
 struct DragTable {
   std::vector<double> mach_values;
   std::vector<double> cd_values;
+
+  // Cd at a Mach number: linear on the end intervals, Catmull-Rom inside,
+  // the line through the two end points (floored at 0.01) outside; 0.5 for
+  // an empty table and NaN for a NaN Mach number. Defined in drag.cpp.
+  double interpolate(double mach) const;
 };
 
 // One-byte code of the standard drag function. Codes 1, 2, 6 and 7 are

@@ -1,0 +1,58 @@
+#pragma once
+
+// Standard drag functions as drag coefficient (Cd) against Mach number, and
+// their lookup (DragTable::interpolate, declared with the record).
+//
+// G1 and G7 are parsed from text carried in the program; G6 and G8 come from
+// a drag_tables folder near the working directory when there is one, else
+// from point lists carried in the program. All four are built once, on
+// first use, and shared read-only by the whole process.
+
+#include <array>
+#include <filesystem>
+#include <optional>
+#include <span>
+#include <string_view>
+#include <utility>
+
+#include "engine/records.hpp"
+
+namespace marvane::drag {
+
+// (Mach, Cd)
+using DragPoint = std::pair<double, double>;
+
+extern const std::string_view G1_EMBEDDED_TEXT;  // 79 points, 956 bytes
+extern const std::string_view G7_EMBEDDED_TEXT;  // 84 points, 1016 bytes
+extern const std::array<DragPoint, 21> G1_FALLBACK_POINTS;
+extern const std::array<DragPoint, 21> G7_FALLBACK_POINTS;
+extern const std::array<DragPoint, 79> G6_BUILTIN_POINTS;
+extern const std::array<DragPoint, 78> G8_BUILTIN_POINTS;
+
+// Reads "Mach,Cd" lines (blanks around the numbers allowed, further fields
+// ignored, unreadable lines skipped). When no line gives a point the table
+// is made of the fallback pairs.
+DragTable parse_embedded_drag_table(std::string_view text, const std::array<DragPoint, 21>& fallback);
+
+// The first existing folder of ../drag_tables, ../../drag_tables,
+// ../../../drag_tables and drag_tables, as a path relative to the working
+// directory.
+std::optional<std::filesystem::path> find_drag_tables_dir();
+
+// Loads <dir>/<name>.npy (a two-dimensional float64 array: column 0 Mach,
+// column 1 Cd), else <dir>/<name>.csv (header line, then Mach,Cd records),
+// else returns the built-in pairs as a table.
+DragTable load_drag_table(const std::filesystem::path& dir, std::string_view name,
+                          std::span<const DragPoint> builtin);
+
+// The process-wide standard tables, built on first access.
+const DragTable& G1_DRAG_TABLE();
+const DragTable& G6_DRAG_TABLE();
+const DragTable& G7_DRAG_TABLE();
+const DragTable& G8_DRAG_TABLE();
+
+// The standard table of a drag code: G6, G7 and G8 their own, every other
+// code (0, 1, 2, 6, 7) G1.
+const DragTable& standard_drag_table(DragModel model);
+
+}  // namespace marvane::drag
