@@ -8,15 +8,10 @@
 #include <utility>
 #include <vector>
 
+#include "cli/value_enums.hpp"
 #include "engine/records.hpp"
 
 namespace marvane {
-
-// Value enums of the command line (defined with the command definition).
-enum class UnitSystem;
-enum class OutputFormat;
-enum class DragModelArg;
-enum class WindShearModelArg;
 
 struct TrajectoryConfig {
   std::optional<double> twist_rate;      // inches per turn; absent: assumed
@@ -50,9 +45,9 @@ struct TrajectoryConfig {
   // In the run's units: °F (imperial) or °C (metric).
   double powder_reference_temp = 70.0;
 
-  DragModelArg drag_model{};
+  DragModelArg drag_model = DragModelArg::G1;
   bool full = false;
-  UnitSystem units{};
+  UnitSystem units = UnitSystem::Imperial;
   bool ignore_ground_impact = false;
   bool use_bc_segments = false;
   bool use_cluster_bc = false;
@@ -68,8 +63,8 @@ struct TrajectoryConfig {
   bool use_adaptive = true;
   bool twist_right = true;
   bool use_powder_sensitivity = false;
-  OutputFormat output{};
-  WindShearModelArg wind_shear_model{};
+  OutputFormat output = OutputFormat::Table;
+  WindShearModelArg wind_shear_model = WindShearModelArg::PowerLaw;
 };
 
 }  // namespace marvane
