@@ -103,7 +103,6 @@ std::string debug_quote(std::string_view text) {
       case '\n': out += "\\n"; break;
       case '\r': out += "\\r"; break;
       case '\t': out += "\\t"; break;
-      case 0: out += "\\0"; break;
       default:
         if (cp < 0x20 || (cp >= 0x7F && cp <= 0x9F)) {
           std::snprintf(hex, sizeof hex, "\\u{%x}", static_cast<unsigned>(cp));

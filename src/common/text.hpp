@@ -14,7 +14,7 @@ bool is_valid_utf8(std::string_view bytes);
 // separators, ideographic space, ...).
 std::string_view trim_unicode(std::string_view text);
 
-// The debugging form of a text: double-quoted, with \" \\ \n \r \t and \0
+// The debugging form of a text: double-quoted, with \" \\ \n \r \t
 // escaped, other control characters as \u{hex} and bytes that are not
 // UTF-8 as \x{hex}.
 std::string debug_quote(std::string_view text);

@@ -37,7 +37,7 @@ TEST(DebugQuote, EscapesLikeADebugString) {
       {"say \"hi\"", "\"say \\\"hi\\\"\""},
       {"a\\b", "\"a\\\\b\""},
       {"l1\nl2\r\t", "\"l1\\nl2\\r\\t\""},
-      {std::string("nul\0x", 5), "\"nul\\0x\""},
+      {std::string("nul\0x", 5), "\"nul\\u{0}x\""},
       {"\x1b[0m", "\"\\u{1b}[0m\""},
       {"\x7f", "\"\\u{7f}\""},
       {"caf\xC3\xA9", "\"caf\xC3\xA9\""},
