@@ -53,20 +53,21 @@ Result<LeFileReader, IoError> LeFileReader::open(const std::filesystem::path& pa
   if (fd < 0) {
     return make_err(os_error(errno));
   }
-  std::uint64_t size_hint = 0;
+  std::optional<std::uint64_t> size;
   struct stat st {};
-  if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0) {
-    size_hint = static_cast<std::uint64_t>(st.st_size);
+  if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size >= 0) {
+    size = static_cast<std::uint64_t>(st.st_size);
   }
-  return LeFileReader(fd, size_hint);
+  return LeFileReader(fd, size);
 }
 
-LeFileReader::LeFileReader(int fd, std::uint64_t size_hint)
-    : fd_(fd), size_hint_(size_hint), buffer_(kReadBufferSize) {}
+LeFileReader::LeFileReader(int fd, std::optional<std::uint64_t> size)
+    : fd_(fd), size_known_(size.has_value()), size_(size.value_or(0)), buffer_(kReadBufferSize) {}
 
 LeFileReader::LeFileReader(LeFileReader&& other) noexcept
     : fd_(other.fd_),
-      size_hint_(other.size_hint_),
+      size_known_(other.size_known_),
+      size_(other.size_),
       consumed_(other.consumed_),
       buffer_(std::move(other.buffer_)),
       pos_(other.pos_),
@@ -79,7 +80,8 @@ LeFileReader& LeFileReader::operator=(LeFileReader&& other) noexcept {
   if (this != &other) {
     close_fd();
     fd_ = other.fd_;
-    size_hint_ = other.size_hint_;
+    size_known_ = other.size_known_;
+    size_ = other.size_;
     consumed_ = other.consumed_;
     buffer_ = std::move(other.buffer_);
     pos_ = other.pos_;
@@ -165,10 +167,12 @@ Result<Unit, IoError> LeFileReader::read_f32_values(std::uint64_t count, std::ve
   if (out != nullptr) {
     // Reserve no more than the rest of the file can hold, so a header that
     // lies about its counts cannot make us allocate for data that is absent.
-    std::uint64_t fits = count;
-    if (size_hint_ > 0) {
-      const std::uint64_t left = size_hint_ > consumed_ ? size_hint_ - consumed_ : 0;
-      fits = std::min(fits, left / 4);
+    // When the size is unknown (not a regular file), the vector grows as
+    // values actually arrive.
+    std::uint64_t fits = std::min<std::uint64_t>(count, kReadBufferSize / 4);
+    if (size_known_) {
+      const std::uint64_t left = size_ > consumed_ ? size_ - consumed_ : 0;
+      fits = std::min(count, left / 4);
     }
     out->reserve(static_cast<std::size_t>(fits));
   }

@@ -69,14 +69,15 @@ class LeFileReader {
   Result<Unit, IoError> skip_f32_array(std::uint64_t count);
 
  private:
-  explicit LeFileReader(int fd, std::uint64_t size_hint);
+  LeFileReader(int fd, std::optional<std::uint64_t> size);
   Result<Unit, IoError> refill();
   Result<Unit, IoError> read_f32_values(std::uint64_t count, std::vector<float>* out,
                                         std::uint32_t* crc);
   void close_fd();
 
   int fd_ = -1;
-  std::uint64_t size_hint_ = 0;  // file size at open; 0 when unknown
+  bool size_known_ = false;      // a regular file, whose size is known
+  std::uint64_t size_ = 0;       // file size at open
   std::uint64_t consumed_ = 0;   // bytes handed out so far
   std::vector<unsigned char> buffer_;
   std::size_t pos_ = 0;

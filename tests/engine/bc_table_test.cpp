@@ -124,6 +124,25 @@ TEST(BcCorrectionTable, KnownAnswerAtCornersAndMidpoints) {
               known_value(0, 0, 1, 0.5, 0.5), 1e-6);
 }
 
+TEST(BcCorrectionTable, ArraysLongerThanTheReadBufferSurviveRefills) {
+  // 5003 velocities and 2 x 5003 data values cross many 8 KiB buffer
+  // boundaries at offsets that split values.
+  BccrFile f;
+  f.bcs = {0.5f};
+  f.weights = {150.0f};
+  f.lengths = {1.2f};
+  f.num_drag_types = 2;
+  for (int i = 0; i < 5003; ++i) f.velocities.push_back(500.0f + static_cast<float>(i));
+  test_support::fill_bccr(f, [](std::size_t d, auto, auto, auto, std::size_t v) {
+    return static_cast<float>(d) + static_cast<float>(v) / 8192.0f;
+  });
+  auto loaded = load_bytes(test_support::bccr_bytes(f));
+  ASSERT_TRUE(loaded.ok()) << loaded.error().display();
+  EXPECT_EQ(loaded.value().velocities, f.velocities);
+  EXPECT_EQ(loaded.value().data, f.data);
+  EXPECT_NEAR(loaded.value().lookup("G7", 0.5, 150, 1.2, 4000.5), 1.0 + 3500.5 / 8192.0, 1e-6);
+}
+
 TEST(BcCorrectionTable, DragModelSelectsIndex) {
   auto two = load_bytes(test_support::bccr_bytes(known_table()));
   ASSERT_TRUE(two.ok());
