@@ -96,7 +96,7 @@ struct Bc5dTableManager {
   Result<const Bc5dTable*, Bc5dError> get_table(double caliber_inches);
 
   // Correction factor within [0.5, 1.5] (NaN becomes 0.5), or the error of
-  // get_table. "G7" in any letter case selects the G7 part, anything else G1.
+  // get_table. "G7" in any letter case selects the G7 factors, anything else G1.
   Result<double, Bc5dError> lookup(std::string_view drag_model, double caliber_inches,
                                    double weight_grains, double bc, double muzzle_velocity_fps,
                                    double current_velocity_fps);
