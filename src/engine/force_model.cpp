@@ -1,0 +1,412 @@
+#include "engine/force_model.hpp"
+
+#include <cmath>
+#include <cstdio>
+#include <mutex>
+#include <numbers>
+#include <string>
+
+#include "common/text.hpp"
+#include "engine/atmosphere.hpp"
+#include "engine/drag.hpp"
+#include "engine/stability.hpp"
+#include "engine/trajectory_solver.hpp"
+
+namespace marvane::force_model {
+
+namespace {
+
+constexpr double kGravity = 9.80665;            // m/s²
+constexpr double kSeaLevelDensity = 1.225;      // kg/m³
+constexpr double kGammaR = 401.874;             // γ·R of dry air, for the speed of sound
+constexpr double kFeetPerMetre = 3.28084;
+constexpr double kMetresPerFoot = 0.3048;
+constexpr double kDragConstant = 2.08551e-4;    // G-function convention, ft/s and lb/in²
+constexpr double kKgPerGrain = 6.479891e-5;
+constexpr double kMetresPerInch = 0.0254;
+constexpr double kInchesPerMetre = 39.3701;
+constexpr double kGrainsPerPound = 7000.0;
+constexpr double kEarthRotation = 7.2921159e-5;  // rad/s
+constexpr double kRadPerDegree = 0.017453292519943295;
+constexpr double kPi = 3.141592653589793;
+constexpr double kMinAirspeed = 0.001;          // m/s
+constexpr double kBcFloor = 1e-6;
+constexpr double kZeroLapse = 1e-10;
+constexpr double kMagnusThreshold = 1e-12;
+constexpr double kGasConstant = 287.0531;       // J/(kg·K), dry air
+constexpr double kKelvin = 273.15;
+
+bool contains(std::string_view haystack, std::string_view needle) {
+  return haystack.find(needle) != std::string_view::npos;
+}
+
+// Miller stability factor without velocity term, for the yaw of repose.
+double magnus_stability(const BallisticInputs& in) {
+  const double dc = in.bullet_diameter / kMetresPerInch;
+  double length_in;
+  if (in.bullet_length > 0.0) {
+    length_in = in.bullet_length / kMetresPerInch;
+  } else {
+    const double estimate = stability::estimate_bullet_length_m(in.bullet_diameter, in.bullet_mass);
+    length_in = estimate > 0.0 ? estimate / kMetresPerInch : 4.5 * dc;
+  }
+  const double mass_gr = in.bullet_mass / kKgPerGrain;
+  if (!(dc > 0.0) || !(mass_gr > 0.0) || !(length_in > 0.0)) {
+    return 0.0;
+  }
+  const double t = in.twist_rate / dc;
+  const double l = length_in / dc;
+  const double denominator = dc * dc * dc * (t * t) * l * (1.0 + l * l);
+  if (denominator == 0.0) {
+    return 0.0;
+  }
+  return 30.0 * mass_gr / denominator;
+}
+
+ForceContext::Shear shear_kind_of(std::string_view model) {
+  if (model == "logarithmic") {
+    return ForceContext::Shear::Logarithmic;
+  }
+  if (model == "ekman_spiral" || model == "ekman" || model == "custom_layers" ||
+      model == "custom") {
+    return ForceContext::Shear::Flat;
+  }
+  // "none", "power_law" and every other name.
+  return ForceContext::Shear::PowerLaw;
+}
+
+// Height factor of the wind profile: logarithmic with a 0.03 m roughness,
+// or the 1/7 power law, both 1 at 10 m above the ground (bore 1.5 m up).
+double shear_factor(ForceContext::Shear kind, double y) {
+  const double h = std::fmax(y + 1.5, 0.030003);
+  double factor = 1.0;
+  switch (kind) {
+    case ForceContext::Shear::Logarithmic:
+      factor = std::log(h / 0.03) / 5.809142990314028;
+      break;
+    case ForceContext::Shear::Flat:
+      factor = 1.0;
+      break;
+    case ForceContext::Shear::PowerLaw:
+      factor = std::pow(h / 10.0, 0.14285714285714285);
+      break;
+  }
+  // The profile never weakens the wind; a factor that is not a number is 1.
+  return std::fmax(factor, 1.0);
+}
+
+}  // namespace
+
+int bc_cluster(double diameter_in, double mass_gr, double bc) {
+  bool low = false;
+  if (diameter_in > 0.0) {
+    const double sd = mass_gr / (diameter_in * (diameter_in * kGrainsPerPound));
+    low = sd > 0.0 && bc / sd < 1.1;
+  }
+  if (diameter_in > 0.35 && mass_gr > 400.0) {
+    return 3;
+  }
+  if (low && bc < 0.2) {
+    return 1;
+  }
+  if (mass_gr < 100.0 && diameter_in < 0.3) {
+    return 2;
+  }
+  return 0;
+}
+
+double cluster_bc_factor(int cluster, double velocity_fps) {
+  const auto& rows = CLUSTER_BC_FACTORS[static_cast<std::size_t>(cluster)];
+  if (velocity_fps >= rows[0].velocity_fps) {
+    return rows[0].factor;
+  }
+  for (std::size_t i = 1; i < rows.size(); ++i) {
+    const ClusterRow& upper = rows[i - 1];
+    const ClusterRow& lower = rows[i];
+    if (velocity_fps >= lower.velocity_fps && velocity_fps < upper.velocity_fps) {
+      return lower.factor + (upper.factor - lower.factor) * (velocity_fps - lower.velocity_fps) /
+                                (upper.velocity_fps - lower.velocity_fps);
+    }
+  }
+  // Below 0 ft/s or not a number.
+  return rows.back().factor;
+}
+
+double bullet_model_drag_factor(DragModel model, std::string_view bullet_model) {
+  const std::string name = ascii_upper(bullet_model);
+  const auto code = static_cast<std::uint8_t>(model);
+  if (code == 0) {
+    if (contains(name, "MATCH") || contains(name, "SMK") || contains(name, "SCENAR") ||
+        contains(name, "BERGER")) {
+      return 0.9;
+    }
+    if (contains(name, "VLD") || contains(name, "HYBRID") || contains(name, "ELD")) {
+      return 0.85;
+    }
+    if (contains(name, "FMJ")) {
+      return 1.1;
+    }
+    if (contains(name, "HUNT") || contains(name, "SP")) {
+      return 1.05;
+    }
+    return 1.0;
+  }
+  if (code == 4) {
+    if (contains(name, "MATCH") || contains(name, "SMK") || contains(name, "SCENAR")) {
+      return 0.95;
+    }
+    if (contains(name, "VLD") || contains(name, "HYBRID")) {
+      return 0.9;
+    }
+    if (contains(name, "FMJ")) {
+      return 1.15;
+    }
+    return 1.05;
+  }
+  return 1.0;
+}
+
+double wind_shear_factor(std::string_view model, double y) {
+  return shear_factor(shear_kind_of(model), y);
+}
+
+double custom_drag_denominator(const BallisticInputs& inputs, double fallback) {
+  const double mass_gr =
+      inputs.bullet_mass_grains > 0.0 ? inputs.bullet_mass_grains : inputs.bullet_mass / kKgPerGrain;
+  const double diameter_in = inputs.bullet_diameter_inches > 0.0
+                                 ? inputs.bullet_diameter_inches
+                                 : inputs.bullet_diameter / kMetresPerInch;
+  if (mass_gr > 0.0 && diameter_in > 0.0) {
+    return (mass_gr / kGrainsPerPound) / (diameter_in * diameter_in);
+  }
+  static std::once_flag warn_once;
+  std::call_once(warn_once, [] {
+    std::fputs(
+        "Warning: custom drag table active but bullet mass/diameter are unavailable; falling back "
+        "to bc_value for the retardation denominator\n",
+        stderr);
+  });
+  return fallback;
+}
+
+ForceContext make_force_context(const TrajectorySolver& solver, const AirState& air) {
+  const BallisticInputs& in = solver.inputs;
+  ForceContext ctx;
+  ctx.solver = &solver;
+  ctx.air = air;
+  ctx.gravity = Vec3{-kGravity * std::sin(in.shooting_angle), -kGravity * std::cos(in.shooting_angle),
+                     0.0};
+
+  if (in.custom_drag_table) {
+    ctx.drag_table = &*in.custom_drag_table;
+    ctx.custom_table = true;
+  } else {
+    ctx.drag_table = &drag::standard_drag_table(in.drag_model);
+    if (in.use_bullet_model_drag_factor && in.bullet_model) {
+      ctx.apply_model_factor = true;
+      ctx.model_drag_factor = bullet_model_drag_factor(in.drag_model, *in.bullet_model);
+    }
+  }
+
+  ctx.shear = in.enable_wind_shear;
+  ctx.shear_kind = shear_kind_of(in.wind_shear_model);
+
+  if (in.enable_coriolis && in.latitude) {
+    ctx.coriolis = true;
+    const double phi = *in.latitude * kRadPerDegree;
+    const double a = in.shot_direction;
+    ctx.earth_rotation = Vec3{kEarthRotation * std::cos(phi) * std::cos(a),
+                              kEarthRotation * std::sin(phi),
+                              -kEarthRotation * std::cos(phi) * std::sin(a)};
+  }
+
+  if (in.enable_magnus && !in.enable_spin_drift && in.bullet_diameter > 0.0 && in.twist_rate > 0.0) {
+    ctx.magnus = true;
+    double k = ((air.temperature + kKelvin) / 288.15) * (1013.25 / air.pressure);
+    if (air.pressure <= 0.0 || air.temperature + kKelvin <= 0.0) {
+      k = 1.0;
+    }
+    const double ksg = k * magnus_stability(in);
+    // Yaw of repose; zero for a bullet that is not gyroscopically stable.
+    const double alpha = ksg > 1.0 ? 0.002 / (std::sqrt(std::fmax(ksg - 1.0, 0.0)) + 1.0) : 0.0;
+    ctx.magnus_alpha_sin = std::sin(alpha);
+  }
+  return ctx;
+}
+
+Vec3 acceleration(const ForceContext& ctx, const Vec3& position, const Vec3& velocity,
+                  const Vec3& wind) {
+  const TrajectorySolver& solver = *ctx.solver;
+  const BallisticInputs& in = solver.inputs;
+  const double x = position.x;
+  const double y = position.y;
+
+  // 1. Wind at the bullet: downrange bands beat the height profile, which
+  // beats the plain wind.
+  Vec3 w = wind;
+  if (solver.wind_segments) {
+    w = Vec3{};
+    const auto& segments = solver.wind_segments->segments;
+    const auto& vectors = solver.wind_segments->vectors;
+    for (std::size_t i = 0; i < segments.size(); ++i) {
+      if (segments[i].until_distance > x) {
+        if (i < vectors.size()) {
+          w = vectors[i];
+        }
+        break;
+      }
+    }
+  } else if (ctx.shear) {
+    w = shear_factor(ctx.shear_kind, y) * wind;
+  }
+
+  // 2. Air flowing past the bullet.
+  const Vec3 u = velocity - w;
+  const double s = std::sqrt((u.x * u.x + u.y * u.y) + u.z * u.z);
+  if (s < kMinAirspeed) {
+    return ctx.gravity;
+  }
+
+  // 3. Base air: a downrange weather zone, else the station.
+  double t_base = ctx.air.temperature;
+  double p_base = ctx.air.pressure;
+  double ratio = ctx.air.density_ratio;
+  if (solver.weather_zones) {
+    const auto& zones = *solver.weather_zones;
+    double rh = 0.0;
+    t_base = 15.0;
+    p_base = 1013.25;
+    if (!zones.empty()) {
+      const WeatherZone* zone = &zones.back();
+      if (std::isnan(x)) {
+        zone = &zones.front();
+      } else {
+        for (const auto& z : zones) {
+          if (z.until_distance > x) {
+            zone = &z;
+            break;
+          }
+        }
+      }
+      t_base = zone->temperature;
+      p_base = zone->pressure;
+      rh = zone->humidity;
+    }
+    ratio = atmosphere::cipm_air_density(t_base, p_base, rh) / kSeaLevelDensity;
+  }
+
+  // 4. Air at the bullet's height, by the standard lapse rate over the
+  // rounded height difference to the station.
+  const double hr = std::round(solver.altitude + y);
+  ForceContext::HeightAir& cache = ctx.height_cache;
+  if (!(cache.valid && cache.key_height == hr && cache.key_temperature == t_base &&
+        cache.key_pressure == p_base)) {
+    const double dh = hr - solver.altitude;
+    const double lapse = atmosphere::standard_layer_for(hr).lapse_rate;
+    const double t_station = t_base + kKelvin;
+    const double t_local = (t_base + dh * lapse) + kKelvin;
+    double q;
+    if (std::fabs(lapse) < kZeroLapse) {
+      q = std::exp(dh * (-kGravity) / (t_station * kGasConstant));
+    } else {
+      q = std::pow(t_local / t_station, -kGravity / (lapse * kGasConstant));
+    }
+    cache.key_height = hr;
+    cache.key_temperature = t_base;
+    cache.key_pressure = p_base;
+    cache.valid = true;
+    cache.local_temperature = t_local;
+    cache.pressure_ratio = q;
+    cache.speed_of_sound = std::sqrt(t_local * kGammaR);
+  }
+  const double t_station = t_base + kKelvin;
+  const double t_local = cache.local_temperature;
+  const double local_ratio =
+      ratio * (t_station * (p_base * cache.pressure_ratio)) / (p_base * t_local);
+  const double rho = local_ratio * kSeaLevelDensity;
+  const double mach = s / cache.speed_of_sound;
+
+  // 5. Drag coefficient.
+  double cd = ctx.drag_table->interpolate(mach);
+  if (ctx.apply_model_factor) {
+    cd *= ctx.model_drag_factor;
+  }
+
+  // 6. Ballistic coefficient: velocity band, cluster factor, floor.
+  const double v_fps = s * kFeetPerMetre;
+  double bc = in.bc_value;
+  if (in.bc_segments) {
+    for (const auto& band : *in.bc_segments) {
+      if (band.velocity_min_fps <= v_fps && v_fps < band.velocity_max_fps) {
+        bc = band.bc;
+        break;
+      }
+    }
+  }
+  if (solver.use_cluster_bc) {
+    const int cluster = bc_cluster(in.bullet_diameter_inches, in.bullet_mass_grains, bc);
+    bc *= cluster_bc_factor(cluster, v_fps);
+  }
+  double denominator = std::fmax(bc, kBcFloor);
+  if (ctx.custom_table) {
+    denominator = custom_drag_denominator(in, denominator);
+  }
+
+  // 7. Drag along the relative airflow.
+  const double drag =
+      (((rho / kSeaLevelDensity) * (v_fps * v_fps * (cd * kDragConstant))) / denominator) *
+      (-kMetresPerFoot);
+  Vec3 acc{(u.x / s) * drag, (u.y / s) * drag, (u.z / s) * drag};
+
+  // 8. Gravity.
+  acc = acc + ctx.gravity;
+
+  // 9. Coriolis, from the velocity over the ground.
+  if (ctx.coriolis) {
+    const Vec3& o = ctx.earth_rotation;
+    const Vec3 coriolis{2.0 * (o.y * velocity.z - o.z * velocity.y),
+                        2.0 * (o.z * velocity.x - o.x * velocity.z),
+                        2.0 * (o.x * velocity.y - o.y * velocity.x)};
+    acc = acc - coriolis;
+  }
+
+  // 10. Magnus: the spinning bullet at its yaw of repose is pushed along
+  // the cross product of the airflow with the vertical.
+  if (ctx.magnus) {
+    const double spin = 2.0 * kPi * (s * kInchesPerMetre / in.twist_rate);
+    if (spin != 0.0) {
+      const Vec3 c{-u.z / s, 0.0, u.x / s};
+      const double c_norm = std::sqrt(c.x * c.x + c.z * c.z);
+      if (c_norm > kMagnusThreshold) {
+        double coefficient;
+        if (mach < 0.8) {
+          coefficient = 0.03;
+        } else if (mach < 1.2) {
+          coefficient = 0.03 + (mach - 0.8) * (-0.015) / 0.4;
+        } else {
+          coefficient = 0.015 + 0.0044 * std::fmin((mach - 1.2) / 1.8, 1.0);
+        }
+        const double radius = in.bullet_diameter * 0.5;
+        const double force = ctx.magnus_alpha_sin * (in.bullet_diameter * spin / (2.0 * s)) *
+                             ((s * s * (rho * 0.5)) * (radius * radius * kPi) * coefficient);
+        if (std::fabs(force) > kMagnusThreshold) {
+          const double scale = (force / in.bullet_mass) * (in.twist_right ? 1.0 : -1.0);
+          acc = acc + Vec3{scale * (c.x / c_norm), 0.0, scale * (c.z / c_norm)};
+        }
+      }
+    }
+  }
+  return acc;
+}
+
+}  // namespace marvane::force_model
+
+namespace marvane {
+
+Vec3 TrajectorySolver::calculate_acceleration(const Vec3& position, const Vec3& velocity,
+                                              const Vec3& wind, const AirState& air) const {
+  const force_model::ForceContext context = force_model::make_force_context(*this, air);
+  return force_model::acceleration(context, position, velocity, wind);
+}
+
+}  // namespace marvane

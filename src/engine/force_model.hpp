@@ -1,0 +1,94 @@
+#pragma once
+
+// The force model of the point-mass trajectory: wind at the bullet, air at
+// its height, drag from the standard tables with banded and cluster-corrected
+// ballistic coefficients, gravity on a slope, Coriolis and Magnus.
+
+#include <array>
+#include <cstdint>
+#include <string_view>
+
+#include "engine/records.hpp"
+
+namespace marvane {
+struct TrajectorySolver;
+}
+
+namespace marvane::force_model {
+
+struct ClusterRow {
+  double velocity_fps;
+  double factor;
+};
+
+// BC factors of four bullet clusters against velocity (ft/s, descending).
+inline constexpr std::array<std::array<ClusterRow, 8>, 4> CLUSTER_BC_FACTORS{{
+    {{{3500, 1.0}, {3000, 1.01}, {2500, 1.01}, {2000, 0.99}, {1500, 0.99}, {1200, 1.03},
+      {1000, 1.05}, {0, 0.94}}},
+    {{{3500, 0.9}, {3000, 0.91}, {2500, 0.94}, {2000, 1.02}, {1500, 1.06}, {1200, 1.17},
+      {1000, 1.4}, {0, 1.14}}},
+    {{{3500, 1.0}, {3000, 1.0}, {2500, 1.01}, {2000, 0.99}, {1500, 0.985}, {1200, 1.01},
+      {1000, 1.03}, {0, 0.9}}},
+    {{{3500, 1.0}, {3000, 1.01}, {2500, 1.0}, {2000, 0.99}, {1500, 0.99}, {1200, 1.02},
+      {1000, 1.04}, {0, 0.94}}},
+}};
+
+// Cluster of a bullet from its diameter (in), mass (grains) and BC.
+int bc_cluster(double diameter_in, double mass_gr, double bc);
+
+// Factor of a cluster at a velocity in ft/s, linear between the rows.
+double cluster_bc_factor(int cluster, double velocity_fps);
+
+// Drag factor from keywords of the bullet model name (G1 and G7 only).
+double bullet_model_drag_factor(DragModel model, std::string_view bullet_model);
+
+// Height factor of the wind profile named `model` at height y (m), never
+// below 1.
+double wind_shear_factor(std::string_view model, double y);
+
+// Retardation denominator of a custom drag table: the sectional density from
+// the mass and diameter, or `fallback` (with a one-time warning) when they
+// are unavailable.
+double custom_drag_denominator(const BallisticInputs& inputs, double fallback);
+
+// Everything the force model needs that stays fixed for one solve, worked
+// out once, plus a one-entry cache of the height correction of the air.
+struct ForceContext {
+  enum class Shear : std::uint8_t { Logarithmic, Flat, PowerLaw };
+
+  const TrajectorySolver* solver = nullptr;
+  AirState air;
+  Vec3 gravity;
+  const DragTable* drag_table = nullptr;
+  bool custom_table = false;
+  double model_drag_factor = 1.0;
+  bool apply_model_factor = false;
+  bool shear = false;
+  Shear shear_kind = Shear::PowerLaw;
+  bool coriolis = false;
+  Vec3 earth_rotation;
+  bool magnus = false;
+  double magnus_alpha_sin = 0.0;  // sin of the yaw of repose (0 when not gyroscopic)
+
+  // Height correction of the last altitude seen: the air's temperature
+  // (°C), pressure (hPa) and rounded height (m) give the local temperature
+  // (K), the pressure ratio and the speed of sound.
+  struct HeightAir {
+    double key_height = 0.0;
+    double key_temperature = 0.0;
+    double key_pressure = 0.0;
+    bool valid = false;
+    double local_temperature = 0.0;
+    double pressure_ratio = 1.0;
+    double speed_of_sound = 0.0;
+  };
+  mutable HeightAir height_cache;
+};
+
+ForceContext make_force_context(const TrajectorySolver& solver, const AirState& air);
+
+// The acceleration at one state; `wind` is the plain scalar wind vector.
+Vec3 acceleration(const ForceContext& context, const Vec3& position, const Vec3& velocity,
+                  const Vec3& wind);
+
+}  // namespace marvane::force_model
