@@ -4,6 +4,9 @@
 #include <cmath>
 #include <limits>
 
+#include "engine/trajectory_solver.hpp"
+#include "engine/zero_search.hpp"
+
 namespace marvane::cli_api {
 
 namespace {
@@ -30,7 +33,67 @@ struct ScanState {
   }
 };
 
+// The modelled value at distance d by linear interpolation in x between the
+// first point at or beyond d and the one before it; absent when the path
+// ends short of d.
+std::optional<double> modelled_value(const std::vector<TrajectoryPoint>& points, double d,
+                                     BcFitBasis basis, double reference_height) {
+  const auto value = [&](const TrajectoryPoint& p) {
+    return basis == BcFitBasis::Velocity ? p.velocity : reference_height - p.position.y;
+  };
+  for (std::size_t k = 0; k < points.size(); ++k) {
+    const TrajectoryPoint& p = points[k];
+    if (p.position.x >= d) {
+      if (k == 0) return value(p);
+      const TrajectoryPoint& q = points[k - 1];
+      const double dx = p.position.x - q.position.x;
+      if (std::abs(dx) < 1e-9) return value(p);
+      const double f = (d - q.position.x) / dx;
+      return value(q) + (value(p) - value(q)) * f;
+    }
+  }
+  return std::nullopt;
+}
+
 }  // namespace
+
+std::optional<double> bc_fit_objective(const BcFitContext& context, double trial_bc) {
+  if (context.measurements.empty()) return std::nullopt;
+
+  BallisticInputs inputs;
+  inputs.bc_value = trial_bc;
+  inputs.muzzle_velocity = context.muzzle_velocity;
+  inputs.bullet_mass = context.bullet_mass;
+  inputs.bullet_diameter = context.bullet_diameter;
+  inputs.sight_height = context.sight_height;
+  inputs.drag_model = context.drag_model;
+
+  if (context.zero_distance) {
+    auto angle = calculate_zero_angle_with_conditions(inputs.clone(), context.conditions,
+                                                      *context.zero_distance,
+                                                      context.sight_height, 0.0, 0.0);
+    if (!angle.ok()) return std::nullopt;
+    inputs.muzzle_angle = *angle;
+  }
+
+  TrajectorySolver solver(std::move(inputs), 0.0, 0.0, context.conditions);
+  solver.max_range = 1.5 * context.max_distance;
+  solver.time_step = 0.001;
+  auto solved = solver.solve();
+  if (!solved.ok()) return std::nullopt;
+
+  // Every measurement must be matched: a trial whose path stops short of
+  // one would otherwise be scored on the easier rest of the data.
+  double score = 0.0;
+  for (const auto& [distance, measured] : context.measurements) {
+    const std::optional<double> model =
+        modelled_value(solved->points, distance, context.basis, context.reference_height);
+    if (!model) return std::nullopt;
+    const double residual = *model - measured;
+    score += residual * residual;
+  }
+  return score;
+}
 
 Result<BcFitEstimate, MarvaneError> scan_bc_fit(DragModel drag_model,
                                                 std::size_t measurement_count,
@@ -55,6 +118,14 @@ Result<BcFitEstimate, MarvaneError> scan_bc_fit(DragModel drag_model,
   estimate.at_search_limit =
       estimate.bc >= maximum - kLimitMargin || estimate.bc <= minimum + kLimitMargin;
   return estimate;
+}
+
+Result<BcFitEstimate, MarvaneError> estimate_bc_fit(const BcFitContext& context) {
+  if (context.measurements.empty()) {
+    return make_err(MarvaneError("No data points provided for BC estimation."));
+  }
+  return scan_bc_fit(context.drag_model, context.measurements.size(),
+                     [&](double bc) { return bc_fit_objective(context, bc); });
 }
 
 }  // namespace marvane::cli_api

@@ -7,6 +7,8 @@
 #include <string>
 #include <utility>
 
+#include "engine/trajectory_solver.hpp"
+
 namespace marvane {
 
 double MonteCarloResults::hit_probability(double radius) const {
@@ -155,6 +157,22 @@ Result<MonteCarloResults, MarvaneError> run_monte_carlo_with_solver(
 
   if (results.ranges.empty()) return make_err(MarvaneError("No successful simulations"));
   return results;
+}
+
+Result<MonteCarloResults, MarvaneError> run_monte_carlo_with_wind(BallisticInputs inputs,
+                                                                  const MonteCarloParams& params,
+                                                                  double wind_speed,
+                                                                  double wind_direction) {
+  const ShotSolver solve = [](BallisticInputs shot, double speed, double direction,
+                              const StationConditions& station,
+                              double max_range) -> Result<TrajectoryResult, MarvaneError> {
+    TrajectorySolver solver(std::move(shot), speed, direction, station);
+    solver.max_range = max_range;
+    solver.time_step = kTimeStep;
+    return solver.solve();
+  };
+  return run_monte_carlo_with_solver(solve, std::move(inputs), params, wind_speed,
+                                     wind_direction);
 }
 
 }  // namespace cli_api

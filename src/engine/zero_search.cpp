@@ -3,6 +3,8 @@
 #include <cmath>
 #include <utility>
 
+#include "engine/trajectory_solver.hpp"
+
 namespace marvane::cli_api {
 
 namespace {
@@ -96,6 +98,31 @@ std::optional<double> height_at_distance(const std::vector<TrajectoryPoint>& poi
     }
   }
   return std::nullopt;
+}
+
+Result<std::optional<double>, MarvaneError> zero_height_at_angle(
+    const BallisticInputs& inputs, const StationConditions& conditions, double target_distance,
+    double wind_speed, double wind_direction, double angle) {
+  BallisticInputs shot = inputs.clone();
+  shot.muzzle_angle = angle;
+  // The jump would move the launch away from the angle under trial.
+  shot.enable_aerodynamic_jump = false;
+  TrajectorySolver solver(std::move(shot), wind_speed, wind_direction, conditions);
+  solver.max_range = 2.0 * target_distance;
+  solver.time_step = 0.001;
+  auto solved = solver.solve();
+  if (!solved.ok()) return make_err(std::move(solved).error());
+  return height_at_distance(solved->points, target_distance);
+}
+
+Result<double, MarvaneError> calculate_zero_angle_with_conditions(
+    BallisticInputs inputs, StationConditions conditions, double target_distance,
+    double target_height, double wind_speed, double wind_direction) {
+  const ZeroTrial trial = [&](double angle) {
+    return zero_height_at_angle(inputs, conditions, target_distance, wind_speed, wind_direction,
+                                angle);
+  };
+  return search_zero_angle(trial, target_height);
 }
 
 }  // namespace marvane::cli_api

@@ -1,5 +1,8 @@
 #include "engine/bc_fit.hpp"
 
+#include "engine/trajectory_solver.hpp"
+#include "engine/zero_search.hpp"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -98,6 +101,112 @@ TEST(BcFitScan, FirstOfEqualScoresWinsAndMissingScoresAreSkipped) {
   EXPECT_EQ(none.error().message,
             "Unable to estimate BC from provided data. Check that the values and units are "
             "correct.");
+}
+
+// A .308 168 gr bullet at 823 m/s under a non-standard sky.
+BcFitContext field_context(BcFitBasis basis) {
+  BcFitContext ctx;
+  ctx.muzzle_velocity = 823.0;
+  ctx.drag_model = DragModel::G1;
+  ctx.bullet_mass = 168.0 * 6.479891e-5;
+  ctx.bullet_diameter = 0.308 * 0.0254;
+  ctx.sight_height = 0.05;
+  ctx.conditions = {25.0, 990.0, 30.0, 400.0};
+  ctx.basis = basis;
+  return ctx;
+}
+
+// Measurements made with a known BC by a solve of our own.
+std::vector<std::pair<double, double>> measure(const BcFitContext& ctx, double bc,
+                                               const std::vector<double>& distances) {
+  BallisticInputs in;
+  in.bc_value = bc;
+  in.muzzle_velocity = ctx.muzzle_velocity;
+  in.bullet_mass = ctx.bullet_mass;
+  in.bullet_diameter = ctx.bullet_diameter;
+  in.sight_height = ctx.sight_height;
+  in.drag_model = ctx.drag_model;
+  if (ctx.zero_distance) {
+    auto angle = calculate_zero_angle_with_conditions(in, ctx.conditions, *ctx.zero_distance,
+                                                      ctx.sight_height, 0.0, 0.0);
+    EXPECT_TRUE(angle.ok());
+    in.muzzle_angle = *angle;
+  }
+  TrajectorySolver solver(in, 0.0, 0.0, ctx.conditions);
+  solver.max_range = 2000.0;
+  auto r = solver.solve();
+  EXPECT_TRUE(r.ok());
+  std::vector<std::pair<double, double>> out;
+  for (double d : distances) {
+    // Speed by the same linear rule along x; drop from the record's lookup.
+    const auto& pts = r->points;
+    std::size_t k = 1;
+    while (pts[k].position.x < d) ++k;
+    const double f = (d - pts[k - 1].position.x) / (pts[k].position.x - pts[k - 1].position.x);
+    const double v = pts[k - 1].velocity + (pts[k].velocity - pts[k - 1].velocity) * f;
+    const double drop = ctx.reference_height - r->position_at_range(d)->y;
+    out.emplace_back(d, ctx.basis == BcFitBasis::Velocity ? v : drop);
+  }
+  return out;
+}
+
+TEST(BcFitSolve, RecoversTheBcOfMeasuredVelocities) {
+  BcFitContext ctx = field_context(BcFitBasis::Velocity);
+  ctx.measurements = measure(ctx, 0.45, {100.0, 300.0, 500.0});
+  ctx.max_distance = 500.0;
+  auto fit = estimate_bc_fit(ctx);
+  ASSERT_TRUE(fit.ok()) << fit.error().message;
+  EXPECT_NEAR(fit->bc, 0.45, 0.0015);
+  EXPECT_LT(fit->rms, 1.0);
+  EXPECT_FALSE(fit->at_search_limit);
+}
+
+TEST(BcFitSolve, RecoversTheBcOfZeroedDrops) {
+  BcFitContext ctx = field_context(BcFitBasis::Drop);
+  ctx.drag_model = DragModel::G7;
+  ctx.zero_distance = 100.0;
+  ctx.reference_height = ctx.sight_height;
+  ctx.measurements = measure(ctx, 0.243, {300.0, 500.0, 700.0});
+  ctx.max_distance = 700.0;
+  auto fit = estimate_bc_fit(ctx);
+  ASSERT_TRUE(fit.ok()) << fit.error().message;
+  EXPECT_NEAR(fit->bc, 0.243, 0.0015);
+  EXPECT_LT(fit->rms, 0.01);
+}
+
+TEST(BcFitSolve, ObjectiveNeedsEveryMeasurementReached) {
+  BcFitContext ctx = field_context(BcFitBasis::Velocity);
+  ctx.muzzle_velocity = 300.0;
+  ctx.max_distance = 1500.0;
+  ctx.measurements = {{100.0, 250.0}};
+  const auto near_only = bc_fit_objective(ctx, 0.3);
+  ASSERT_TRUE(near_only.has_value());
+  // A slow bullet falls 100 m below the bore before 1500 m: a trial that
+  // cannot reach a measurement gives no score, rather than a score from
+  // the measurements it did reach.
+  ctx.measurements.emplace_back(1500.0, 100.0);
+  EXPECT_FALSE(bc_fit_objective(ctx, 0.3).has_value());
+
+  ctx.measurements.clear();
+  EXPECT_FALSE(bc_fit_objective(ctx, 0.3).has_value());
+  auto empty = estimate_bc_fit(ctx);
+  ASSERT_FALSE(empty.ok());
+  EXPECT_EQ(empty.error().message, "No data points provided for BC estimation.");
+}
+
+TEST(BcFitSolve, ObjectiveEdgeCases) {
+  // Distance 0 takes the launch point: drop = reference height - bore height 0.
+  BcFitContext ctx = field_context(BcFitBasis::Drop);
+  ctx.reference_height = 0.05;
+  ctx.max_distance = 200.0;
+  ctx.measurements = {{0.0, 0.02}};
+  const auto at_muzzle = bc_fit_objective(ctx, 0.5);
+  ASSERT_TRUE(at_muzzle.has_value());
+  EXPECT_NEAR(*at_muzzle, (0.05 - 0.02) * (0.05 - 0.02), 1e-15);
+
+  // A zero the bullet cannot reach: no score for that trial.
+  ctx.zero_distance = 20000.0;
+  EXPECT_FALSE(bc_fit_objective(ctx, 0.5).has_value());
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include "engine/zero_search.hpp"
 
+#include "engine/trajectory_solver.hpp"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -154,6 +156,68 @@ TEST(ZeroSearch, HeightAtDistanceInterpolatesBetweenNeighbours) {
   EXPECT_DOUBLE_EQ(*height_at_distance(pts, 10.0), 2.0);
   EXPECT_FALSE(height_at_distance(pts, 20.5).has_value());
   EXPECT_FALSE(height_at_distance({}, 0.0).has_value());
+}
+
+// An independent solve of the found angle: the height at the target.
+double solved_height(BallisticInputs in, const StationConditions& st, double angle, double d,
+                     double ws, double wd) {
+  in.muzzle_angle = angle;
+  in.enable_aerodynamic_jump = false;
+  TrajectorySolver solver(std::move(in), ws, wd, st);
+  solver.max_range = 1.5 * d;  // not the search's own limit
+  auto r = solver.solve();
+  EXPECT_TRUE(r.ok());
+  const auto h = r->position_at_range(d);
+  EXPECT_TRUE(h.has_value());
+  return h->y;
+}
+
+TEST(ZeroSolve, FoundAngleMeetsTheTargetHeight) {
+  struct Case {
+    const char* name;
+    double distance;
+    double bore;
+    double ws;
+    double wd;
+    bool jump;
+  };
+  const Case cases[] = {
+      {"100 m", 100.0, 0.0, 0.0, 0.0, false},
+      {"600 m, raised bore, crosswind, jump asked", 600.0, 1.2, 5.0, 1.5707963267948966, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    BallisticInputs in;
+    in.bc_value = 0.45;
+    in.muzzle_velocity = 823.0;
+    in.bullet_mass = 168.0 * 6.479891e-5;
+    in.bullet_diameter = 0.308 * 0.0254;
+    in.bore_height = c.bore;
+    in.enable_aerodynamic_jump = c.jump;
+    in.muzzle_angle = 0.3;  // ignored by the search
+    const StationConditions st{20.0, 1000.0, 40.0, 300.0};
+    const double target = c.bore + in.sight_height;
+    auto angle = calculate_zero_angle_with_conditions(in, st, c.distance, target, c.ws, c.wd);
+    ASSERT_TRUE(angle.ok()) << angle.error().message;
+    EXPECT_GT(*angle, 0.0);
+    EXPECT_LT(*angle, 0.2);
+    EXPECT_NEAR(solved_height(in, st, *angle, c.distance, c.ws, c.wd), target, 1e-4);
+  }
+}
+
+TEST(ZeroSolve, ReportsUnreachableTargetsAndSolverErrors) {
+  BallisticInputs in;
+  in.muzzle_velocity = 50.0;
+  const StationConditions st;
+  auto far = calculate_zero_angle_with_conditions(in, st, 2000.0, 0.05, 0.0, 0.0);
+  ASSERT_FALSE(far.ok());
+  EXPECT_EQ(far.error().message,
+            "Cannot find zero angle: trajectory cannot reach target distance at any angle");
+
+  // A range limit of 0 makes the solver fail on the first probe.
+  auto none = calculate_zero_angle_with_conditions(BallisticInputs{}, st, 0.0, 0.05, 0.0, 0.0);
+  ASSERT_FALSE(none.ok());
+  EXPECT_EQ(none.error().message, "No trajectory points calculated");
 }
 
 }  // namespace

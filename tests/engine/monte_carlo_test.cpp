@@ -1,0 +1,339 @@
+#include "engine/monte_carlo.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace marvane {
+namespace {
+
+using cli_api::run_monte_carlo_with_solver;
+using cli_api::run_monte_carlo_with_wind;
+using cli_api::ShotSolver;
+
+// A stand-in solver whose paths are straight lines, so every offset can be
+// worked out by hand: the shot flies muzzle_velocity metres downrange,
+// falling 8 m per 800 m at 800 m/s (less when faster) and drifting with the
+// wind. It logs every call.
+struct LineRange {
+  struct Call {
+    BallisticInputs shot;
+    double wind_speed;
+    double wind_direction;
+    StationConditions station;
+    double max_range;
+  };
+  std::vector<Call> calls;
+  std::function<bool(std::size_t call)> fails = [](std::size_t) { return false; };
+  bool single_point_runs = false;
+
+  static double height(double x, double mv) { return -x * 8.0 / mv; }
+  static double drift(double x, double wind) { return wind * x / 100.0; }
+
+  ShotSolver solver() {
+    return [this](BallisticInputs shot, double ws, double wd, const StationConditions& st,
+                  double max_range) -> Result<TrajectoryResult, MarvaneError> {
+      calls.push_back({shot, ws, wd, st, max_range});
+      if (fails(calls.size() - 1)) return make_err(MarvaneError("run failed"));
+      const double mv = shot.muzzle_velocity;
+      TrajectoryResult r;
+      const bool one = single_point_runs && calls.size() > 1;
+      for (double x = 0.0;; x += 50.0) {
+        const double xe = std::min(x, mv);
+        TrajectoryPoint p;
+        p.position = {xe, height(xe, mv), drift(xe, ws)};
+        p.velocity = mv / 2.0;
+        r.points.push_back(p);
+        if (xe >= mv || one) break;
+      }
+      r.max_range = r.points.back().position.x;
+      r.impact_velocity = r.points.back().velocity;
+      return r;
+    };
+  }
+};
+
+BallisticInputs line_shot() {
+  BallisticInputs in;
+  in.muzzle_velocity = 800.0;
+  return in;
+}
+
+bool is_miss(const Vec3& v) { return v.x == 0.0 && v.y == -1e9 && v.z == 0.0; }
+
+TEST(MonteCarlo, RunsShortOfAGivenTargetAreMisses) {
+  LineRange range;
+  MonteCarloParams params;
+  params.target_distance = 790.0;
+  params.num_simulations = 300;
+  params.velocity_std = 10.0;
+  auto r = run_monte_carlo_with_solver(range.solver(), line_shot(), params, 2.0, 0.0);
+  ASSERT_TRUE(r.ok()) << r.error().message;
+  ASSERT_EQ(r->ranges.size(), 300u);
+  ASSERT_EQ(range.calls.size(), 301u);
+  std::size_t misses = 0;
+  for (std::size_t i = 0; i < 300; ++i) {
+    const double mv = range.calls[i + 1].shot.muzzle_velocity;
+    EXPECT_EQ(r->ranges[i], mv);
+    EXPECT_EQ(r->impact_velocities[i], mv / 2.0);
+    if (mv < 790.0) {
+      ++misses;
+      EXPECT_TRUE(is_miss(r->impact_positions[i]));
+    } else {
+      EXPECT_NEAR(r->impact_positions[i].y,
+                  LineRange::height(790.0, mv) - LineRange::height(790.0, 800.0), 1e-9);
+      EXPECT_EQ(r->impact_positions[i].x, 0.0);
+    }
+  }
+  EXPECT_GT(misses, 0u);
+  EXPECT_LT(misses, 300u);
+  EXPECT_LT(r->hit_probability(1e9), 1.0);
+}
+
+TEST(MonteCarlo, WithoutTargetShortRunsAreCarriedToTheBaselineRange) {
+  // The evaluation distance is the baseline's own range (800 m); about half
+  // of the runs end short of it and are compared there along their last
+  // segment, not thrown out as misses.
+  LineRange range;
+  MonteCarloParams params;
+  params.num_simulations = 300;
+  params.velocity_std = 10.0;
+  auto r = run_monte_carlo_with_solver(range.solver(), line_shot(), params, 0.0, 0.0);
+  ASSERT_TRUE(r.ok()) << r.error().message;
+  std::size_t shorter = 0;
+  for (std::size_t i = 0; i < r->impact_positions.size(); ++i) {
+    const double mv = range.calls[i + 1].shot.muzzle_velocity;
+    if (mv < 800.0) ++shorter;
+    EXPECT_FALSE(is_miss(r->impact_positions[i]));
+    EXPECT_NEAR(r->impact_positions[i].y,
+                LineRange::height(800.0, mv) - LineRange::height(800.0, 800.0), 1e-6);
+  }
+  EXPECT_GT(shorter, 50u);
+  EXPECT_EQ(r->hit_probability(1.0), 1.0);
+}
+
+TEST(MonteCarlo, AShortRunWithoutASegmentToExtendIsAMiss) {
+  LineRange range;
+  range.single_point_runs = true;
+  MonteCarloParams params;
+  params.num_simulations = 2;
+  auto r = run_monte_carlo_with_solver(range.solver(), line_shot(), params, 0.0, 0.0);
+  ASSERT_TRUE(r.ok());
+  for (const Vec3& p : r->impact_positions) EXPECT_TRUE(is_miss(p));
+  EXPECT_EQ(r->ranges, (std::vector<double>{0.0, 0.0}));
+}
+
+TEST(MonteCarlo, StationAndRangeLimitComeFromTheInputs) {
+  struct Case {
+    double humidity;
+    double expected_humidity;
+    std::optional<double> target;
+    double inputs_target;
+    double expected_limit;
+  };
+  const Case cases[] = {
+      {0.5, 50.0, 300.0, 100.0, 2000.0},          {1.7, 100.0, 1500.0, 100.0, 3000.0},
+      {-0.2, 0.0, std::nullopt, 1200.0, 2400.0},  {0.25, 25.0, NAN, 100.0, 2000.0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.expected_limit);
+    LineRange range;
+    BallisticInputs in = line_shot();
+    in.humidity = c.humidity;
+    in.temperature = -5.0;
+    in.pressure = 900.0;
+    in.altitude = 1200.0;
+    in.target_distance = c.inputs_target;
+    MonteCarloParams params;
+    params.target_distance = c.target;
+    params.num_simulations = 1;
+    ASSERT_TRUE(run_monte_carlo_with_solver(range.solver(), in, params, 0.0, 0.0).ok());
+    ASSERT_EQ(range.calls.size(), 2u);
+    for (const auto& call : range.calls) {
+      EXPECT_EQ(call.max_range, c.expected_limit);
+      EXPECT_EQ(call.station.humidity, c.expected_humidity);
+      EXPECT_EQ(call.station.temperature, -5.0);
+      EXPECT_EQ(call.station.pressure, 900.0);
+      EXPECT_EQ(call.station.altitude, 1200.0);
+    }
+  }
+}
+
+TEST(MonteCarlo, ZeroSpreadsRepeatTheMeansWithTheirFloors) {
+  LineRange range;
+  BallisticInputs in = line_shot();
+  in.bc_value = 0.004;  // floored at 0.01 in the runs
+  in.muzzle_angle = 0.002;
+  in.azimuth_angle = -0.001;
+  MonteCarloParams params;
+  params.num_simulations = 3;
+  auto r = run_monte_carlo_with_solver(range.solver(), in, params, -3.0, 0.7);
+  ASSERT_TRUE(r.ok());
+  EXPECT_EQ(range.calls[0].wind_speed, -3.0);  // the baseline takes the wind as given
+  EXPECT_EQ(range.calls[0].shot.bc_value, 0.004);
+  for (std::size_t i = 1; i < range.calls.size(); ++i) {
+    const auto& call = range.calls[i];
+    EXPECT_EQ(call.shot.muzzle_velocity, 800.0);
+    EXPECT_EQ(call.shot.muzzle_angle, 0.002);
+    EXPECT_EQ(call.shot.azimuth_angle, -0.001);
+    EXPECT_EQ(call.shot.bc_value, 0.01);
+    EXPECT_EQ(call.wind_speed, 3.0);  // the runs take its size
+    EXPECT_EQ(call.wind_direction, 0.7);
+  }
+
+  LineRange slow;
+  BallisticInputs stopped = line_shot();
+  stopped.muzzle_velocity = -5.0;
+  params.num_simulations = 1;
+  auto s = run_monte_carlo_with_solver(slow.solver(), stopped, params, 0.0, 0.0);
+  ASSERT_TRUE(s.ok());
+  EXPECT_EQ(slow.calls[1].shot.muzzle_velocity, 0.0);
+}
+
+TEST(MonteCarlo, SpreadsAreCheckedInOrderAfterTheBaseline) {
+  const std::string bad = "variation parameter is non-finite in (log)normal distribution";
+  struct Case {
+    std::function<void(MonteCarloParams&)> spoil;
+    std::string message;
+  };
+  const std::vector<Case> cases = {
+      {[](MonteCarloParams& p) { p.velocity_std = NAN; }, "Invalid velocity distribution: " + bad},
+      {[](MonteCarloParams& p) { p.angle_std = INFINITY; }, "Invalid angle distribution: " + bad},
+      {[](MonteCarloParams& p) { p.bc_std = -INFINITY; }, "Invalid BC distribution: " + bad},
+      {[](MonteCarloParams& p) { p.wind_speed_std = NAN; },
+       "Invalid wind speed distribution: " + bad},
+      {[](MonteCarloParams& p) { p.azimuth_std = NAN; }, "Invalid azimuth distribution: " + bad},
+      // Several bad spreads: the first in the order velocity, angle, BC,
+      // wind speed, azimuth is reported.
+      {[](MonteCarloParams& p) {
+         p.azimuth_std = NAN;
+         p.bc_std = NAN;
+       },
+       "Invalid BC distribution: " + bad},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.message);
+    LineRange range;
+    MonteCarloParams params;
+    params.num_simulations = 5;
+    c.spoil(params);
+    auto r = run_monte_carlo_with_solver(range.solver(), line_shot(), params, 0.0, 0.0);
+    ASSERT_FALSE(r.ok());
+    EXPECT_EQ(r.error().message, c.message);
+    EXPECT_EQ(range.calls.size(), 1u);  // the baseline only
+
+    // A failing baseline is reported before any spread is looked at.
+    LineRange broken;
+    broken.fails = [](std::size_t) { return true; };
+    auto b = run_monte_carlo_with_solver(broken.solver(), line_shot(), params, 0.0, 0.0);
+    ASSERT_FALSE(b.ok());
+    EXPECT_EQ(b.error().message, "run failed");
+  }
+
+  // A negative spread acts like its size.
+  LineRange range;
+  MonteCarloParams params;
+  params.num_simulations = 5;
+  params.velocity_std = -1.0;
+  EXPECT_TRUE(run_monte_carlo_with_solver(range.solver(), line_shot(), params, 0.0, 0.0).ok());
+}
+
+TEST(MonteCarlo, FailedRunsLeaveNoEntry) {
+  MonteCarloParams params;
+  params.num_simulations = 0;
+  LineRange none;
+  auto zero = run_monte_carlo_with_solver(none.solver(), line_shot(), params, 0.0, 0.0);
+  ASSERT_FALSE(zero.ok());
+  EXPECT_EQ(zero.error().message, "No successful simulations");
+  EXPECT_EQ(none.calls.size(), 1u);
+
+  params.num_simulations = 10;
+  LineRange every_other;
+  every_other.fails = [](std::size_t call) { return call > 0 && call % 2 == 0; };
+  auto half = run_monte_carlo_with_solver(every_other.solver(), line_shot(), params, 0.0, 0.0);
+  ASSERT_TRUE(half.ok());
+  EXPECT_EQ(half->ranges.size(), 5u);
+  EXPECT_EQ(half->impact_velocities.size(), 5u);
+  EXPECT_EQ(half->impact_positions.size(), 5u);
+
+  LineRange all_runs;
+  all_runs.fails = [](std::size_t call) { return call > 0; };
+  auto lost = run_monte_carlo_with_solver(all_runs.solver(), line_shot(), params, 0.0, 0.0);
+  ASSERT_FALSE(lost.ok());
+  EXPECT_EQ(lost.error().message, "No successful simulations");
+  EXPECT_EQ(all_runs.calls.size(), 11u);
+}
+
+TEST(MonteCarlo, HitProbabilityCountsStrictlyInside) {
+  MonteCarloResults r;
+  EXPECT_EQ(r.hit_probability(1.0), 0.0);
+  r.impact_positions = {{0.0, 0.0, 0.0}, {0.0, 0.3, 0.4}, {0.0, -1e9, 0.0}, {0.0, NAN, 0.0}};
+  struct Case {
+    double radius;
+    double share;
+  };
+  const Case cases[] = {{0.0, 0.0}, {1e-12, 0.25}, {0.5, 0.25}, {0.5000001, 0.5},
+                        {1e9, 0.5}, {INFINITY, 0.75}, {NAN, 0.0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.radius);
+    EXPECT_EQ(r.hit_probability(c.radius), c.share);
+  }
+}
+
+// The dispersion command's shot: 1.5 m above level ground, flat.
+BallisticInputs field_shot() {
+  BallisticInputs in;
+  in.bc_value = 0.45;
+  in.muzzle_velocity = 823.0;
+  in.bullet_mass = 168.0 * 6.479891e-5;
+  in.bullet_diameter = 0.308 * 0.0254;
+  in.bore_height = 1.5;
+  in.ground_threshold = 0.0;
+  return in;
+}
+
+TEST(MonteCarloSolve, ZeroSpreadsRepeatTheBaseline) {
+  MonteCarloParams params;
+  params.target_distance = 300.0;
+  params.num_simulations = 4;
+  auto r = run_monte_carlo_with_wind(field_shot(), params, 4.0, 1.2);
+  ASSERT_TRUE(r.ok()) << r.error().message;
+  ASSERT_EQ(r->impact_positions.size(), 4u);
+  for (std::size_t i = 0; i < 4; ++i) {
+    EXPECT_EQ(r->impact_positions[i].y, 0.0);
+    EXPECT_EQ(r->impact_positions[i].z, 0.0);
+    EXPECT_EQ(r->ranges[i], r->ranges[0]);
+  }
+  EXPECT_GT(r->ranges[0], 300.0);
+  EXPECT_EQ(r->hit_probability(0.0), 0.0);
+  EXPECT_EQ(r->hit_probability(0.1), 1.0);
+}
+
+TEST(MonteCarloSolve, DispersionWithoutTargetHasNoFalseMisses) {
+  // The shot comes down to the ground a few hundred metres out; without a
+  // target every run is compared where the baseline landed.
+  MonteCarloParams params;
+  params.num_simulations = 40;
+  params.velocity_std = 3.0;
+  params.angle_std = 0.0005;
+  params.bc_std = 0.01;
+  params.wind_speed_std = 1.0;
+  params.azimuth_std = 0.00025;
+  auto r = run_monte_carlo_with_wind(field_shot(), params, 2.0, 1.5);
+  ASSERT_TRUE(r.ok()) << r.error().message;
+  ASSERT_EQ(r->impact_positions.size(), 40u);
+  bool any_offset = false;
+  for (const Vec3& p : r->impact_positions) {
+    EXPECT_FALSE(is_miss(p));
+    EXPECT_LT(std::abs(p.y), 3.0);
+    EXPECT_LT(std::abs(p.z), 3.0);
+    any_offset = any_offset || p.y != 0.0;
+  }
+  EXPECT_TRUE(any_offset);
+}
+
+}  // namespace
+}  // namespace marvane
