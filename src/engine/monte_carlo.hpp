@@ -34,7 +34,10 @@ struct MonteCarloResults {
   std::vector<double> ranges;             // m
   std::vector<double> impact_velocities;  // m/s
   // (0, Δy, Δz) from the baseline at the evaluation distance, m;
-  // (0, -1e9, 0) for a run that did not reach a given target distance.
+  // (0, -1e9, 0) for a miss: a run that did not reach a given target
+  // distance. Without a target distance a run that ends short of the
+  // baseline's range is carried on to it along its last segment (a miss
+  // only when it has no segment to carry on).
   std::vector<Vec3> impact_positions;
 
   // Share of offsets whose length is strictly below radius (m); 0 when empty.
