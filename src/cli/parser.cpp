@@ -337,8 +337,8 @@ class LevelParser {
       const std::string& word = argv_[pos_++];
       if (looks_like_flag(word)) return unexpected_argument(*target, word, std::nullopt);
       if (!is_valid_utf8(word)) return invalid_utf8(*target);
-      const Command* sub = target->find_subcommand(word);
-      if (sub == nullptr || sub->is_help_subcommand) return unrecognized_subcommand(*target, word);
+      const Command* sub = target->is_help_subcommand ? nullptr : target->find_subcommand(word);
+      if (sub == nullptr) return unrecognized_subcommand(*target, word);
       target = sub;
     }
     return Outcome{help_page(*target, true), OutStream::Stdout, 0};

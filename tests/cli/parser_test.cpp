@@ -277,6 +277,8 @@ TEST(Parser, HelpVersionAndEmptyCommandLines) {
       {{"-m", "fast", "group"}, OutStream::Stderr, 2, "Manage items\n\nUsage: toy group [OPTIONS] <COMMAND>\n"},
       {{"group", "help", "add"}, OutStream::Stdout, 0, "Add an item\n\nUsage: toy group add [OPTIONS] <NAME>\n"},
       {{"help", "group", "add"}, OutStream::Stdout, 0, "Add an item\n\nUsage: toy group add [OPTIONS] <NAME>\n"},
+      {{"help", "help"}, OutStream::Stdout, 0,
+       "Print this message or the help of the given subcommand(s)\n\nUsage: toy help [COMMAND]...\n"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(::testing::PrintToString(c.argv));

@@ -100,6 +100,9 @@ TEST(CommandLine, CompletionScriptsPassTheShellsAndOfferTheGrammar) {
     RunResult check = sh("'" + renamed + "' completions " + shell + " > '" + file + "' && " + shell + " -n '" + file + "'");
     EXPECT_EQ(check.status, 0) << shell << ": " << check.out << check.err;
   }
+  EXPECT_EQ(sh("grep -q \"complete -F _marvane .* 'marvane'\" '" + dir.path + "/script.bash'").status, 0);
+  EXPECT_EQ(sh("grep -q '^#compdef marvane$' '" + dir.path + "/script.zsh'").status, 0);
+  EXPECT_EQ(sh("grep -q \"^complete -c 'marvane'\" '" + dir.path + "/script.fish'").status, 0);
   struct Case {
     std::string words;
     int cword;
