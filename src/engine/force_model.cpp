@@ -36,6 +36,32 @@ constexpr double kMagnusThreshold = 1e-12;
 constexpr double kGasConstant = 287.0531;       // J/(kg·K), dry air
 constexpr double kKelvin = 273.15;
 
+// Rounding to the nearest whole number, halves away from zero, exactly as
+// std::round but without a library call in the innermost loop.
+double round_half_away(double value) {
+  if (!(std::fabs(value) < 4503599627370496.0)) {  // 2^52: already whole, or NaN/inf
+    return std::round(value);
+  }
+  const double whole = static_cast<double>(static_cast<long long>(value));  // truncation
+  const double rest = value - whole;                                       // exact
+  if (rest >= 0.5) {
+    return whole + 1.0;
+  }
+  if (rest <= -0.5) {
+    return whole - 1.0;
+  }
+  return std::copysign(whole, value);  // -0.3 rounds to -0, as std::round does
+}
+
+bool strictly_ascending(const std::vector<double>& values) {
+  for (std::size_t i = 1; i < values.size(); ++i) {
+    if (!(values[i - 1] < values[i])) {
+      return false;
+    }
+  }
+  return true;
+}
+
 bool contains(std::string_view haystack, std::string_view needle) {
   return haystack.find(needle) != std::string_view::npos;
 }
@@ -170,6 +196,55 @@ double wind_shear_factor(std::string_view model, double y) {
   return shear_factor(shear_kind_of(model), y);
 }
 
+double drag_coefficient(const ForceContext& ctx, double mach) {
+  const DragTable& table = *ctx.drag_table;
+  const std::size_t n = table.mach_values.size();
+  const double* m = table.mach_values.data();
+  if (!ctx.drag_hint_usable || !(mach > m[0]) || !(mach < m[n - 1])) {
+    return table.interpolate(mach);
+  }
+  // The Mach number moves little between two evaluations, so the interval
+  // of the last lookup (or a neighbour) usually holds it. In a strictly
+  // ascending table exactly one interval m[k] < M <= m[k+1] does, the one
+  // the table's own bisection finds; when the guess misses, bisect here.
+  std::size_t k = ctx.drag_hint;
+  if (!(m[k] < mach && mach <= m[k + 1])) {
+    if (k + 2 < n && m[k + 1] < mach && mach <= m[k + 2]) {
+      k = k + 1;
+    } else if (k >= 1 && m[k - 1] < mach && mach <= m[k]) {
+      k = k - 1;
+    } else {
+      std::size_t lo = 0;
+      std::size_t hi = n - 1;
+      while (hi - lo > 1) {
+        const std::size_t mid = lo + (hi - lo) / 2;
+        if (m[mid] < mach) {
+          lo = mid;
+        } else {
+          hi = mid;
+        }
+      }
+      k = lo;
+    }
+    ctx.drag_hint = k;
+  }
+  // The table's own interpolation on that interval: linear on the first
+  // and last, the uniform Catmull-Rom spline elsewhere.
+  const double* cd = table.cd_values.data();
+  const double t = (mach - m[k]) / (m[k + 1] - m[k]);
+  if (k == 0 || k == n - 2) {
+    return cd[k] + t * (cd[k + 1] - cd[k]);
+  }
+  const double p0 = cd[k - 1];
+  const double p1 = cd[k];
+  const double p2 = cd[k + 1];
+  const double p3 = cd[k + 2];
+  const double t2 = t * t;
+  const double t3 = t2 * t;
+  return p1 + t * (-0.5 * p0 + 0.5 * p2) +
+         (t3 * (-0.5 * p0 + 1.5 * p1 - 1.5 * p2 + 0.5 * p3) + t2 * (p0 - 2.5 * p1 + 2.0 * p2 - 0.5 * p3));
+}
+
 double custom_drag_denominator(const BallisticInputs& inputs, double fallback) {
   const double mass_gr =
       inputs.bullet_mass_grains > 0.0 ? inputs.bullet_mass_grains : inputs.bullet_mass / kKgPerGrain;
@@ -206,6 +281,17 @@ ForceContext make_force_context(const TrajectorySolver& solver, const AirState& 
       ctx.apply_model_factor = true;
       ctx.model_drag_factor = bullet_model_drag_factor(in.drag_model, *in.bullet_model);
     }
+  }
+
+  // The interval guess needs a table of four or more strictly ascending
+  // Mach numbers whose intervals are wide enough to be interpolated (the
+  // table's lookup answers the left value across a gap below 1e-12).
+  const DragTable& table = *ctx.drag_table;
+  ctx.drag_hint_usable = table.mach_values.size() >= 4 &&
+                         table.cd_values.size() == table.mach_values.size() &&
+                         strictly_ascending(table.mach_values);
+  for (std::size_t i = 1; ctx.drag_hint_usable && i < table.mach_values.size(); ++i) {
+    ctx.drag_hint_usable = std::fabs(table.mach_values[i] - table.mach_values[i - 1]) >= 1e-12;
   }
 
   ctx.shear = in.enable_wind_shear;
@@ -297,10 +383,18 @@ Vec3 acceleration(const ForceContext& ctx, const Vec3& position, const Vec3& vel
 
   // 4. Air at the bullet's height, by the standard lapse rate over the
   // rounded height difference to the station.
-  const double hr = std::round(solver.altitude + y);
-  ForceContext::HeightAir& cache = ctx.height_cache;
-  if (!(cache.valid && cache.key_height == hr && cache.key_temperature == t_base &&
-        cache.key_pressure == p_base)) {
+  const double hr = round_half_away(solver.altitude + y);
+  const ForceContext::HeightAir* cached = nullptr;
+  for (const auto& entry : ctx.height_cache) {
+    if (entry.valid && entry.key_height == hr && entry.key_temperature == t_base &&
+        entry.key_pressure == p_base) {
+      cached = &entry;
+      break;
+    }
+  }
+  if (cached == nullptr) {
+    ForceContext::HeightAir& entry = ctx.height_cache[ctx.height_cache_next];
+    ctx.height_cache_next = (ctx.height_cache_next + 1) % ctx.height_cache.size();
     const double dh = hr - solver.altitude;
     const double lapse = atmosphere::standard_layer_for(hr).lapse_rate;
     const double t_station = t_base + kKelvin;
@@ -311,14 +405,16 @@ Vec3 acceleration(const ForceContext& ctx, const Vec3& position, const Vec3& vel
     } else {
       q = std::pow(t_local / t_station, -kGravity / (lapse * kGasConstant));
     }
-    cache.key_height = hr;
-    cache.key_temperature = t_base;
-    cache.key_pressure = p_base;
-    cache.valid = true;
-    cache.local_temperature = t_local;
-    cache.pressure_ratio = q;
-    cache.speed_of_sound = std::sqrt(t_local * kGammaR);
+    entry.key_height = hr;
+    entry.key_temperature = t_base;
+    entry.key_pressure = p_base;
+    entry.valid = true;
+    entry.local_temperature = t_local;
+    entry.pressure_ratio = q;
+    entry.speed_of_sound = std::sqrt(t_local * kGammaR);
+    cached = &entry;
   }
+  const ForceContext::HeightAir& cache = *cached;
   const double t_station = t_base + kKelvin;
   const double t_local = cache.local_temperature;
   const double local_ratio =
@@ -327,7 +423,7 @@ Vec3 acceleration(const ForceContext& ctx, const Vec3& position, const Vec3& vel
   const double mach = s / cache.speed_of_sound;
 
   // 5. Drag coefficient.
-  double cd = ctx.drag_table->interpolate(mach);
+  double cd = drag_coefficient(ctx, mach);
   if (ctx.apply_model_factor) {
     cd *= ctx.model_drag_factor;
   }
@@ -347,7 +443,8 @@ Vec3 acceleration(const ForceContext& ctx, const Vec3& position, const Vec3& vel
     const int cluster = bc_cluster(in.bullet_diameter_inches, in.bullet_mass_grains, bc);
     bc *= cluster_bc_factor(cluster, v_fps);
   }
-  double denominator = std::fmax(bc, kBcFloor);
+  // Floor the BC; one that is not a number takes the floor too.
+  double denominator = bc > kBcFloor ? bc : kBcFloor;
   if (ctx.custom_table) {
     denominator = custom_drag_denominator(in, denominator);
   }

@@ -5,8 +5,10 @@
 // ballistic coefficients, gravity on a slope, Coriolis and Magnus.
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <string_view>
+#include <vector>
 
 #include "engine/records.hpp"
 
@@ -70,9 +72,10 @@ struct ForceContext {
   bool magnus = false;
   double magnus_alpha_sin = 0.0;  // sin of the yaw of repose (0 when not gyroscopic)
 
-  // Height correction of the last altitude seen: the air's temperature
-  // (°C), pressure (hPa) and rounded height (m) give the local temperature
-  // (K), the pressure ratio and the speed of sound.
+  // Height corrections of the last two rounded heights seen (the stages of
+  // a step that straddles a half metre alternate between two): the air's
+  // temperature (°C), pressure (hPa) and rounded height (m) give the local
+  // temperature (K), the pressure ratio and the speed of sound.
   struct HeightAir {
     double key_height = 0.0;
     double key_temperature = 0.0;
@@ -82,10 +85,18 @@ struct ForceContext {
     double pressure_ratio = 1.0;
     double speed_of_sound = 0.0;
   };
-  mutable HeightAir height_cache;
+  mutable std::array<HeightAir, 2> height_cache{};
+  mutable std::size_t height_cache_next = 0;
+  bool drag_hint_usable = false;
+  mutable std::size_t drag_hint = 0;  // interval of the last drag lookup
 };
 
 ForceContext make_force_context(const TrajectorySolver& solver, const AirState& air);
+
+// The drag coefficient at a Mach number from the context's table: the same
+// value as DragTable::interpolate, found from the interval of the last
+// lookup when the table allows it.
+double drag_coefficient(const ForceContext& context, double mach);
 
 // The acceleration at one state; `wind` is the plain scalar wind vector.
 Vec3 acceleration(const ForceContext& context, const Vec3& position, const Vec3& velocity,

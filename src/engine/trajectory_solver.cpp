@@ -68,10 +68,39 @@ constexpr double B1 = 35.0 / 384.0, B3 = 500.0 / 1113.0, B4 = 125.0 / 192.0,
 constexpr double E1 = 5179.0 / 57600.0, E3 = 7571.0 / 16695.0, E4 = 393.0 / 640.0,
                  E5 = -92097.0 / 339200.0, E6 = 187.0 / 2100.0, E7 = 1.0 / 40.0;
 
+// Step-size control: grow by (tol/err)^(1/5) up to twice, shrink by
+// (tol/err)^(1/4) down to a tenth, with a safety factor of 0.9, and keep the
+// step within [1e-6, 0.01] s.
+double next_step_size(double h, double err) {
+  double factor;
+  if (err < kTolerance) {
+    if (err == 0.0) {
+      factor = 2.0;
+    } else {
+      const double ratio = kTolerance / err;
+      // Most steps of a smooth flight end at the largest step. When the
+      // growth surely reaches it (with a margin far beyond the rounding of
+      // pow), the power itself is not needed: the result is the same.
+      const double needed = kAdaptiveMaxStep * (1.0 + 1e-9) / (0.9 * h);
+      if (needed <= 2.0 && ratio >= needed * needed * needed * needed * needed * (1.0 + 1e-9)) {
+        return kAdaptiveMaxStep;
+      }
+      factor = std::fmin(std::pow(ratio, 0.2), 2.0);
+    }
+  } else {
+    factor = std::fmax(std::pow(kTolerance / err, 0.25), 0.1);
+  }
+  return std::fmin(std::fmax((h * factor) * 0.9, kAdaptiveMinStep), kAdaptiveMaxStep);
+}
+
 struct State {
   double t = 0.0;
   Vec3 r;
   Vec3 v;
+  // The acceleration at (r, v) when already known: the last stage of a
+  // Dormand-Prince step is evaluated at exactly the state the next step
+  // starts from, so its value is the next first stage.
+  std::optional<Vec3> a;
 };
 
 // One integration run: the fixed inputs of the force model and the figures
@@ -152,13 +181,16 @@ class Run {
     }
   }
 
-  // Dormand-Prince 5(4): all seven stages, the fifth-order solution is kept
-  // and the embedded fourth-order one only sizes the next step.
+  // Dormand-Prince 5(4): seven stages, the fifth-order solution is kept and
+  // the embedded fourth-order one only sizes the next step. The seventh
+  // stage's acceleration is handed on as the next step's first one; the
+  // force model is a pure function of its arguments, so this saves one
+  // evaluation per step without changing a single bit of the result.
   double dormand_prince_step(State& s, double h) const {
     const Vec3 r = s.r;
     const Vec3 v = s.v;
     const Vec3 u1 = v;
-    const Vec3 k1 = force(r, u1);
+    const Vec3 k1 = s.a ? *s.a : force(r, u1);
     const Vec3 u2 = v + h * (A21 * k1);
     const Vec3 k2 = force(r + h * (A21 * u1), u2);
     const Vec3 u3 = v + h * (A31 * k1 + A32 * k2);
@@ -178,17 +210,11 @@ class Run {
     const Vec3 v4 = v + h * (E1 * k1 + E3 * k3 + E4 * k4 + E5 * k5 + E6 * k6 + E7 * k7);
 
     const double err = (norm(r5 - r4) + norm(v5 - v4)) / (1.0 + norm(r) + norm(v));
-    double factor;
-    if (err < kTolerance) {
-      factor = err == 0.0 ? 2.0 : std::fmin(std::pow(kTolerance / err, 0.2), 2.0);
-    } else {
-      factor = std::fmax(std::pow(kTolerance / err, 0.25), 0.1);
-    }
-
     s.r = r5;
     s.v = v5;
+    s.a = k7;
     s.t = s.t + h;
-    return std::fmin(std::fmax((h * factor) * 0.9, kAdaptiveMinStep), kAdaptiveMaxStep);
+    return next_step_size(h, err);
   }
 
   void runge_kutta_step(State& s, double h) const {

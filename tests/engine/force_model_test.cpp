@@ -314,5 +314,38 @@ TEST(ForceModel, WeatherZonesReplaceTheStationAir) {
   EXPECT_EQ(drag_x(empty, 50.0, kSeaLevel), drag_x(plain, 50.0, dry));
 }
 
+TEST(ForceModel, DragLookupFromTheLastIntervalMatchesTheTable) {
+  // Sweeps up and down, with jumps, and onto the table's own Mach numbers:
+  // every value must be the table's interpolation, bit for bit.
+  const DragTable zigzag{{0.0, 0.5, 0.4, 1.0, 2.0}, {0.2, 0.3, 0.25, 0.5, 0.4}};
+  const DragTable duplicate{{0.0, 0.5, 0.5, 1.0, 2.0}, {0.2, 0.3, 0.35, 0.5, 0.4}};
+  std::vector<BallisticInputs> shots;
+  for (const DragModel model : {DragModel::G1, DragModel::G7, DragModel::G6, DragModel::G8}) {
+    shots.emplace_back().drag_model = model;
+  }
+  for (const DragTable* custom : {&zigzag, &duplicate, &drag::G7_DRAG_TABLE()}) {
+    shots.emplace_back().custom_drag_table = *custom;
+  }
+  for (const BallisticInputs& shot : shots) {
+    const TrajectorySolver solver = make_solver(shot);
+    const force_model::ForceContext ctx = force_model::make_force_context(solver, kSeaLevel);
+    const DragTable* table = ctx.drag_table;
+    std::vector<double> machs;
+    for (int i = 0; i <= 6000; ++i) machs.push_back(i * 0.001);
+    for (int i = 6000; i >= -100; i -= 7) machs.push_back(i * 0.001);
+    for (const double m : table->mach_values) machs.push_back(m);
+    machs.insert(machs.end(), {4.9, 0.01, 3.3, 3.31, 0.7, std::nan(""), 1.0});
+    for (const double mach : machs) {
+      const double expected = table->interpolate(mach);
+      const double actual = force_model::drag_coefficient(ctx, mach);
+      if (std::isnan(expected)) {
+        EXPECT_TRUE(std::isnan(actual));
+      } else {
+        ASSERT_EQ(actual, expected) << "Mach " << mach;
+      }
+    }
+  }
+}
+
 }  // namespace
 }  // namespace marvane
