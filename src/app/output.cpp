@@ -1,5 +1,6 @@
 #include "app/output.hpp"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
@@ -12,10 +13,17 @@ namespace {
 
 bool g_out_failed = false;
 bool g_err_failed = false;
+int g_out_errno = 0;
+bool g_failure_reported = false;
+
+void note_failure(std::FILE* stream, bool& failed) {
+  if (!failed && stream == stdout) g_out_errno = errno;
+  failed = true;
+}
 
 void checked_write(std::FILE* stream, bool& failed, std::string_view text) {
   if (failed || text.empty()) return;
-  if (std::fwrite(text.data(), 1, text.size(), stream) != text.size()) failed = true;
+  if (std::fwrite(text.data(), 1, text.size(), stream) != text.size()) note_failure(stream, failed);
 }
 
 template <typename Json>
@@ -55,15 +63,23 @@ void err_line(std::string_view text) {
 bool flush_standard_streams() {
   std::cout.flush();
   std::cerr.flush();
-  if (std::fflush(stdout) != 0 || std::ferror(stdout) || std::cout.fail()) g_out_failed = true;
-  if (std::fflush(stderr) != 0 || std::ferror(stderr) || std::cerr.fail()) g_err_failed = true;
+  if (std::fflush(stdout) != 0 || std::ferror(stdout) || std::cout.fail()) note_failure(stdout, g_out_failed);
+  if (std::fflush(stderr) != 0 || std::ferror(stderr) || std::cerr.fail()) note_failure(stderr, g_err_failed);
   return !g_out_failed && !g_err_failed;
 }
 
 bool standard_stream_failed() { return g_out_failed || g_err_failed; }
 
+int standard_output_error() { return g_out_errno; }
+
+void report_output_failure(std::string_view message) {
+  err_line(message);
+  g_failure_reported = true;
+}
+
 int final_status(int status) {
   if (flush_standard_streams()) return status;
+  if (g_failure_reported) return kInternalFailureStatus;
   const char* which = g_out_failed ? "standard output" : "standard error";
   std::string line = std::string("marvane: failed writing to ") + which + "\n";
   // Best effort: standard error itself may be the stream that failed.

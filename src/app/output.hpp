@@ -34,6 +34,14 @@ bool flush_standard_streams();
 // True once a write to standard output or standard error has failed.
 bool standard_stream_failed();
 
+// The system error (errno) of the first failed write to standard output,
+// or 0 when none has failed.
+int standard_output_error();
+
+// Prints a branch's own message about a failed write on standard error in
+// place of the entry point's generic one.
+void report_output_failure(std::string_view message);
+
 // Status 101 and its one-line diagnostic on standard error (which may fail
 // too). Used when a write failed.
 inline constexpr int kInternalFailureStatus = 101;
