@@ -55,6 +55,11 @@ struct TrajectoryArgs {
   bool enable_pitch_damping = false;
   bool enable_precession = false;
   bool use_cluster_bc = false;
+  std::optional<std::string> bc_table;
+  std::optional<std::string> bc_table_dir;
+  bool bc_table_auto = false;
+  std::string bc_table_url;
+  bool bc_table_refresh = false;
   std::optional<double> bullet_length;
   std::optional<double> twist_rate;
   bool twist_right = true;

@@ -296,7 +296,34 @@ std::optional<std::vector<BcSegment>> bc_segments_or_estimate(
   return BCSegmentEstimator::estimate_bc_segments("", bc, diameter / 0.0254, mass / 6.479891e-05);
 }
 
-Result<Unit, std::string> apply_manual_bc_segments(BcTableOutcome& outcome,
+BcCorrectionInputs bc_correction_inputs(const TrajectoryMerge& m, const TrajectoryArgs& a) {
+  BcCorrectionInputs in;
+  in.units = m.units;
+  in.base_bc = m.base_bc;
+  in.adjusted_bc = m.adjusted_bc;
+  in.base_velocity = m.base_velocity;
+  in.adjusted_velocity = m.velocity;
+  in.mv_fps = m.mv_fps;
+  in.caliber_in = m.caliber_in;
+  in.mass = m.mass;
+  in.bullet_length = m.bullet_length;
+  in.drag_model = m.drag_model;
+  in.temperature = m.temperature;
+  in.pressure = m.pressure;
+  in.altitude = m.altitude;
+  in.rifle_row = m.rifle_row;
+  in.location_row = m.location_row;
+  in.profile_loaded = m.profile.has_value();
+  if (a.bc_table) in.bc_table = std::filesystem::path(path_text(*a.bc_table));
+  if (a.bc_table_dir) in.bc_table_dir = std::filesystem::path(path_text(*a.bc_table_dir));
+  in.bc_table_auto = a.bc_table_auto;
+  in.bc_table_url = a.bc_table_url;
+  in.bc_table_refresh = a.bc_table_refresh;
+  in.print_bc_segments = a.print_bc_segments;
+  return in;
+}
+
+Result<Unit, std::string> apply_manual_bc_segments(BcCorrectionOutcome& outcome,
                                                    const std::vector<std::string>& texts,
                                                    UnitSystem units) {
   std::vector<BcSegment> bands;
@@ -306,17 +333,17 @@ Result<Unit, std::string> apply_manual_bc_segments(BcTableOutcome& outcome,
     bands.push_back(*band);
   }
   if (bands.empty()) return Unit{};
-  outcome.bands = std::move(bands);
+  outcome.bc_segments = std::move(bands);
   // Hand-made bands replace the BC5D ladder, so its muzzle factor comes out
   // of the BC again; a BCCR factor stays.
-  if (outcome.bc5d_factor && std::fabs(*outcome.bc5d_factor) > kEpsilon) {
-    outcome.final_bc /= *outcome.bc5d_factor;
+  if (outcome.source == BcTableSource::Bc5d && std::fabs(outcome.factor) > kEpsilon) {
+    outcome.final_bc /= outcome.factor;
   }
   return Unit{};
 }
 
 TrajectoryConfig make_trajectory_config(const TrajectoryMerge& m, const TrajectoryEngineValues& e,
-                                        const BcTableOutcome& outcome, double angle,
+                                        const BcCorrectionOutcome& outcome, double angle,
                                         std::vector<WindSegment> wind_segments,
                                         const TrajectoryArgs& a) {
   TrajectoryConfig c;
@@ -325,7 +352,7 @@ TrajectoryConfig make_trajectory_config(const TrajectoryMerge& m, const Trajecto
   c.shot_direction = a.shot_direction;
   c.powder_temp = m.powder_temp;
   c.wind_segments = std::move(wind_segments);
-  c.bc_segments = outcome.bands;
+  c.bc_segments = outcome.bc_segments;
   c.powder_temp_curve = m.powder_temp_curve;
   c.velocity = e.velocity;
   c.angle = angle;
@@ -371,20 +398,17 @@ TrajectoryConfig make_trajectory_config(const TrajectoryMerge& m, const Trajecto
 }
 
 Result<TrajectoryInputs, TrajectoryInputsStop> gather_trajectory_inputs(
-    const TrajectoryArgs& args, UnitSystem units, const TrajectoryInputSteps& steps) {
+    const TrajectoryArgs& args, UnitSystem units, const AutoZeroStep& auto_zero) {
   TrajectoryInputs in;
   auto merged = merge_trajectory_inputs(args, units, in.messages);
   if (!merged) return make_err(std::move(merged.error()));
   in.merged = std::move(merged.value());
   in.engine = to_engine_units(in.merged, args);
 
-  // Correction tables and their summary lines.
-  in.bc_outcome.final_bc = in.merged.adjusted_bc;
-  if (steps.correct_bc) {
-    auto outcome = steps.correct_bc(in.merged, args, in.messages);
-    if (!outcome) return make_err(stop_with_error(in.messages, std::move(outcome.error())));
-    in.bc_outcome = std::move(outcome.value());
-  }
+  // Correction tables and the summary of the values in effect.
+  std::ostringstream log;
+  in.bc_outcome = apply_bc_correction_tables(bc_correction_inputs(in.merged, args), log);
+  in.messages += log.str();
 
   // Hand-made velocity bands.
   if (auto manual = apply_manual_bc_segments(in.bc_outcome, args.bc_segment, units); !manual) {
@@ -393,8 +417,8 @@ Result<TrajectoryInputs, TrajectoryInputsStop> gather_trajectory_inputs(
 
   // Automatic zero.
   double angle = args.angle;
-  if (in.merged.zero_distance && steps.auto_zero) {
-    auto zero = steps.auto_zero(in.merged, in.engine, in.bc_outcome, args, in.messages);
+  if (in.merged.zero_distance && auto_zero) {
+    auto zero = auto_zero(in.merged, in.engine, in.bc_outcome, args, in.messages);
     if (!zero) return make_err(stop_with_error(in.messages, std::move(zero.error())));
     angle = *zero;
   }

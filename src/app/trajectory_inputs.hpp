@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "app/app_error.hpp"
+#include "app/trajectory_bc_correction.hpp"
 #include "app/csv_import.hpp"
 #include "app/profiles.hpp"
 #include "app/trajectory_args.hpp"
@@ -84,31 +85,12 @@ struct TrajectoryEngineValues {
   std::optional<double> given_bullet_length;  // only when given (flag or profile)
 };
 
-// What the BC correction tables made of the adjusted BC: the final BC, the
-// velocity bands (fps), and the BC5D muzzle factor when one was applied.
-struct BcTableOutcome {
-  double final_bc = 0.5;
-  std::optional<std::vector<BcSegment>> bands;
-  bool table_factor_applied = false;  // a BCCR or BC5D muzzle factor
-  double factor = 1.0;                // that factor
-  std::optional<double> bc5d_factor;  // set only for a BC5D factor
-};
-
-// The steps of the trajectory command that run between the merge and the
-// configuration: BC correction tables (with their summary lines) and the
-// automatic zero. Each may append standard-error lines to `messages`.
-struct TrajectoryInputSteps {
-  // Absent: the adjusted BC is final and there are no bands.
-  std::function<Result<BcTableOutcome, AppError>(const TrajectoryMerge&, const TrajectoryArgs&,
-                                                 std::string& messages)>
-      correct_bc;
-  // Launch angle in degrees for the merged zero distance (called only when
-  // one is known). Absent: `--angle` is used.
-  std::function<Result<double, AppError>(const TrajectoryMerge&, const TrajectoryEngineValues&,
-                                         const BcTableOutcome&, const TrajectoryArgs&,
-                                         std::string& messages)>
-      auto_zero;
-};
+// The automatic-zero step, run between the velocity bands and the wind
+// bands when a zero distance is known: the launch angle in degrees. It may
+// append standard-error lines to `messages`.
+using AutoZeroStep = std::function<Result<double, AppError>(
+    const TrajectoryMerge&, const TrajectoryEngineValues&, const BcCorrectionOutcome&,
+    const TrajectoryArgs&, std::string& messages)>;
 
 // How gathering the inputs stopped. With an error the entry point prints
 // "Error: " and its debugging form; without one the branch has already
@@ -121,7 +103,7 @@ struct TrajectoryInputsStop {
 struct TrajectoryInputs {
   TrajectoryMerge merged;
   TrajectoryEngineValues engine;
-  BcTableOutcome bc_outcome;
+  BcCorrectionOutcome bc_outcome;
   TrajectoryConfig config;
   std::string messages;  // standard-error lines, in the order they belong
 };
@@ -150,9 +132,12 @@ std::optional<std::vector<BcSegment>> bc_segments_or_estimate(
     std::optional<std::vector<BcSegment>> bands, bool use_bc_segments, double bc, double diameter,
     double mass);
 
+// What the BC correction tables need of the merge.
+BcCorrectionInputs bc_correction_inputs(const TrajectoryMerge& merged, const TrajectoryArgs& args);
+
 // Manual `--bc-segment` bands replace the table's bands; a BC5D muzzle
 // factor is then taken out of the BC again.
-Result<Unit, std::string> apply_manual_bc_segments(BcTableOutcome& outcome,
+Result<Unit, std::string> apply_manual_bc_segments(BcCorrectionOutcome& outcome,
                                                    const std::vector<std::string>& texts,
                                                    UnitSystem units);
 
@@ -160,13 +145,15 @@ Result<Unit, std::string> apply_manual_bc_segments(BcTableOutcome& outcome,
 // final BC and bands, the launch angle (degrees) and the wind bands.
 TrajectoryConfig make_trajectory_config(const TrajectoryMerge& merged,
                                         const TrajectoryEngineValues& engine,
-                                        const BcTableOutcome& outcome, double angle,
+                                        const BcCorrectionOutcome& outcome, double angle,
                                         std::vector<WindSegment> wind_segments,
                                         const TrajectoryArgs& args);
 
 // The whole gathering of the trajectory command, from the flags to the
-// configuration, with the given correction-table and zero steps.
+// configuration: merge, BC correction tables and their summary, manual
+// bands, the automatic zero (when a step is given and a zero distance is
+// known; else `--angle`) and the wind bands.
 Result<TrajectoryInputs, TrajectoryInputsStop> gather_trajectory_inputs(
-    const TrajectoryArgs& args, UnitSystem units, const TrajectoryInputSteps& steps = {});
+    const TrajectoryArgs& args, UnitSystem units, const AutoZeroStep& auto_zero = {});
 
 }  // namespace marvane

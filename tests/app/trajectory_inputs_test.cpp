@@ -412,27 +412,28 @@ TEST(BcSegmentArg, ReadsAndRefuses) {
 }
 
 TEST(ManualBcSegments, TakeTheBc5dFactorOutButKeepABccrFactor) {
-  BcTableOutcome bc5d;
+  BcCorrectionOutcome bc5d;
   bc5d.final_bc = 0.5 * 0.9;
-  bc5d.bands = std::vector<BcSegment>{{0, 3000, 0.4}};
-  bc5d.bc5d_factor = 0.9;
+  bc5d.bc_segments = std::vector<BcSegment>{{0, 3000, 0.4}};
+  bc5d.source = BcTableSource::Bc5d;
+  bc5d.factor = 0.9;
   ASSERT_TRUE(apply_manual_bc_segments(bc5d, {"1500:1800:0.2"}, UnitSystem::Imperial).ok());
   EXPECT_DOUBLE_EQ(bc5d.final_bc, 0.5);
-  ASSERT_EQ(bc5d.bands->size(), 1u);
-  EXPECT_EQ((*bc5d.bands)[0].bc, 0.2);
+  ASSERT_EQ(bc5d.bc_segments->size(), 1u);
+  EXPECT_EQ((*bc5d.bc_segments)[0].bc, 0.2);
 
-  BcTableOutcome bccr;
+  BcCorrectionOutcome bccr;
   bccr.final_bc = 0.45;
-  bccr.table_factor_applied = true;
+  bccr.source = BcTableSource::Bccr;
   bccr.factor = 0.9;
   ASSERT_TRUE(apply_manual_bc_segments(bccr, {"1500:1800:0.2"}, UnitSystem::Imperial).ok());
   EXPECT_EQ(bccr.final_bc, 0.45);
 
-  BcTableOutcome none;
+  BcCorrectionOutcome none;
   none.final_bc = 0.45;
-  none.bands = std::vector<BcSegment>{{0, 3000, 0.4}};
+  none.bc_segments = std::vector<BcSegment>{{0, 3000, 0.4}};
   ASSERT_TRUE(apply_manual_bc_segments(none, {}, UnitSystem::Imperial).ok());
-  EXPECT_EQ(none.bands->size(), 1u);
+  EXPECT_EQ(none.bc_segments->size(), 1u);
 }
 
 TEST(BcSegmentsOrEstimate, GivenBandsElseEstimateElseNone) {
@@ -444,33 +445,31 @@ TEST(BcSegmentsOrEstimate, GivenBandsElseEstimateElseNone) {
   EXPECT_GE(estimated->size(), 3u);
 }
 
-TEST_F(TrajectoryMergeTest, StepsRunBetweenMergeAndConfig) {
+TEST_F(TrajectoryMergeTest, SummaryAndZeroStepRunBetweenMergeAndConfig) {
   TrajectoryArgs a = base();
+  a.saved_profile = "bare";
   a.auto_zero = 100;
   a.angle = 0.5;
-  TrajectoryInputSteps steps;
-  steps.correct_bc = [](const TrajectoryMerge& m, const TrajectoryArgs&, std::string& messages) {
-    messages += "tables\n";
-    BcTableOutcome o;
-    o.final_bc = m.adjusted_bc * 0.9;
-    o.bc5d_factor = 0.9;
-    return Result<BcTableOutcome, AppError>(o);
-  };
-  steps.auto_zero = [](const TrajectoryMerge&, const TrajectoryEngineValues& e,
-                       const BcTableOutcome& o, const TrajectoryArgs&, std::string& messages) {
+  AutoZeroStep zero = [](const TrajectoryMerge&, const TrajectoryEngineValues& e,
+                         const BcCorrectionOutcome& o, const TrajectoryArgs&, std::string& messages) {
     messages += "zero at bc " + std::to_string(o.final_bc) + "\n";
     return Result<double, AppError>(e.velocity > 0 ? 0.1 : 0.0);
   };
-  auto r = gather_trajectory_inputs(a, UnitSystem::Imperial, steps);
+  auto r = gather_trajectory_inputs(a, UnitSystem::Imperial, zero);
   ASSERT_TRUE(r.ok());
-  EXPECT_EQ(r->messages, "tables\nzero at bc 0.450000\n");
+  EXPECT_EQ(r->messages,
+            "Loaded saved profile 'bare'\n"
+            "Effective values: velocity=2650.0 (trued=2650.0), BC=0.450 (trued=0.4500)\n"
+            "zero at bc 0.450000\n");
   EXPECT_EQ(r->config.angle, 0.1);
-  EXPECT_DOUBLE_EQ(r->config.bc, 0.45);
+  EXPECT_EQ(r->config.bc, 0.45);
 
   a.auto_zero.reset();
-  auto no_zero = gather_trajectory_inputs(a, UnitSystem::Imperial, steps);
+  a.saved_profile.reset();
+  auto no_zero = gather_trajectory_inputs(a, UnitSystem::Imperial, zero);
   ASSERT_TRUE(no_zero.ok());
   EXPECT_EQ(no_zero->config.angle, 0.5);
+  EXPECT_EQ(no_zero->messages, "");
 }
 
 }  // namespace
