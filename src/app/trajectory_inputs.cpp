@@ -1,6 +1,7 @@
 #include "app/trajectory_inputs.hpp"
 
 #include <cmath>
+#include <filesystem>
 #include <limits>
 #include <sstream>
 
@@ -16,7 +17,8 @@ namespace {
 
 constexpr double kEpsilon = std::numeric_limits<double>::epsilon();
 
-const std::string& path_text(const std::string& path) { return path; }
+// A path's bytes as given on the command line.
+std::string path_text(const std::filesystem::path& path) { return path.native(); }
 
 // Reads one CSV row for the rifle or location source; heading warnings and
 // the loaded/failed line go to `messages`.
@@ -314,8 +316,8 @@ BcCorrectionInputs bc_correction_inputs(const TrajectoryMerge& m, const Trajecto
   in.rifle_row = m.rifle_row;
   in.location_row = m.location_row;
   in.profile_loaded = m.profile.has_value();
-  if (a.bc_table) in.bc_table = std::filesystem::path(path_text(*a.bc_table));
-  if (a.bc_table_dir) in.bc_table_dir = std::filesystem::path(path_text(*a.bc_table_dir));
+  in.bc_table = a.bc_table;
+  in.bc_table_dir = a.bc_table_dir;
   in.bc_table_auto = a.bc_table_auto;
   in.bc_table_url = a.bc_table_url;
   in.bc_table_refresh = a.bc_table_refresh;

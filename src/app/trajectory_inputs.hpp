@@ -17,14 +17,17 @@
 #include "app/trajectory_bc_correction.hpp"
 #include "app/csv_import.hpp"
 #include "app/profiles.hpp"
-#include "app/trajectory_args.hpp"
 #include "app/trajectory_config.hpp"
 #include "app/unit_converter.hpp"
+#include "cli/marvane_cli.hpp"
 #include "cli/value_enums.hpp"
 #include "common/result.hpp"
 #include "engine/records.hpp"
 
 namespace marvane {
+
+// The decoded options of `trajectory`.
+using TrajectoryArgs = commands::Trajectory;
 
 // The merged values before conversion, in the run's unit system (fps or
 // m/s, grains or grams, inches or mm, yards or metres, mph or m/s, °F or °C,
