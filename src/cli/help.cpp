@@ -186,7 +186,8 @@ void write_arg_long(StyledText& out, const Arg& a, const Command& cmd) {
       if (pv.hidden) continue;
       block += "\n" + indent + "- " + pv.name;
       if (!pv.help.empty()) {
-        block += ":" + std::string(name_w - display_width(pv.name) + 1, ' ');
+        block += ':';
+        block.append(name_w - display_width(pv.name) + 1, ' ');
         const std::size_t hang = kLongIndent + 2 + name_w + 2;
         block += wrap(pv.help, kHelpWidth - hang, hang, kHelpWidth);
       }

@@ -221,7 +221,11 @@ class LevelParser {
       const std::size_t len = decode_utf8(word, i, cp);
       if (len == 0) return invalid_utf8(cmd);
       const Arg* a = cmd.find_short(cp);
-      if (a == nullptr) return unexpected_argument(cmd, "-" + encode_utf8(cp), std::nullopt);
+      if (a == nullptr) {
+        std::string shown = "-";
+        shown += encode_utf8(cp);
+        return unexpected_argument(cmd, shown, std::nullopt);
+      }
       i += len;
       if (a->is_flag) {
         if (i < word.size() && word[i] == '=') return flag_with_value(cmd, *a, word.substr(i + 1));
@@ -266,7 +270,7 @@ class LevelParser {
     ArgMatch& am = m.args[a.id];
     if (am.source == ValueSource::CommandLine && !a.repeatable) return multiple_use(cmd, a);
     if (a.is_flag) {
-      am.values.push_back(Value{true});
+      am.values.emplace_back(std::in_place_type<bool>, true);
       am.raw.push_back(raw);
       am.source = ValueSource::CommandLine;
       return std::nullopt;

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <string>
+#include <utility>
 
 #include "common/number_text.hpp"
 #include "common/text.hpp"
@@ -13,7 +14,10 @@ Result<double, ValueError> F64RangeParser::parse(const Arg* arg, std::string_vie
   if (!is_valid_utf8(raw)) return make_err(ValueError{ValueErrorKind::InvalidUtf8, "", id});
   const auto number = parse_number_strict(raw);
   if (!number) {
-    return make_err(ValueError{ValueErrorKind::Raw, "'" + std::string(raw) + "' is not a valid number", id});
+    std::string message = "'";
+    message.append(raw);
+    message += "' is not a valid number";
+    return make_err(ValueError{ValueErrorKind::Raw, std::move(message), id});
   }
   const double v = *number;
   if (!std::isfinite(v) || v < min || v > max) {
