@@ -18,6 +18,7 @@
 
 #include "app/output.hpp"
 #include "app/strict_json.hpp"
+#include "app/unit_converter.hpp"
 #include "common/number_text.hpp"
 #include "common/text.hpp"
 
@@ -459,6 +460,70 @@ std::string format_profile_show(const ProfileData& p) {
   out += "║  Altitude:      " + row_value(p.altitude, 0) + unit("ft", "m");
   out += box_bottom() + "\n";
   return out;
+}
+
+// ---- the profile command ----------------------------------------------------
+
+Result<ProfileData, AppError> profile_from_save_options(const profile_action::Save& save,
+                                                        UnitSystem units) {
+  const bool imperial = units == UnitSystem::Imperial;
+  auto temperature = UnitConverter::resolve_temperature(save.temperature, imperial);
+  if (!temperature) return make_err(AppError::message(temperature.error()));
+  auto pressure = UnitConverter::resolve_pressure(save.pressure, imperial);
+  if (!pressure) return make_err(AppError::message(pressure.error()));
+
+  ProfileData p;
+  p.name = save.name;
+  p.velocity = save.velocity;
+  p.bc = save.bc;
+  p.mass = save.mass;
+  p.diameter = save.diameter;
+  p.drag_model = save.drag_model == DragModelArg::G7 ? "G7" : "G1";
+  p.twist_rate = save.twist_rate;
+  p.sight_height = save.sight_height;
+  p.zero_distance = save.zero_distance;
+  p.units = imperial ? "imperial" : "metric";
+  p.temperature = *temperature;
+  p.pressure = *pressure;
+  p.humidity = save.humidity;
+  p.altitude = save.altitude;
+  p.bullet_name = save.bullet_name;
+  p.created = timestamp_string();
+  p.wind_speed = save.wind_speed;
+  p.wind_direction = save.wind_direction;
+  p.shooting_angle = save.shooting_angle;
+  p.auto_zero = save.auto_zero;
+  p.twist_right = save.twist_right;
+  p.use_bc_segments = save.use_bc_segments;
+  p.bullet_length = save.bullet_length;
+  return p;
+}
+
+Result<Unit, AppError> run_profile(const ProfileAction& action, UnitSystem units) {
+  if (const auto* save = std::get_if<profile_action::Save>(&action)) {
+    auto profile = profile_from_save_options(*save, units);
+    if (!profile) return make_err(std::move(profile.error()));
+    auto path = save_profile(*profile);
+    if (!path) return make_err(std::move(path.error()));
+    err_line("Profile '" + save->name + "' saved to " + debug_quote(*path));
+    return Unit{};
+  }
+  if (std::holds_alternative<profile_action::List>(action)) {
+    auto profiles = list_profiles();
+    if (!profiles) return make_err(std::move(profiles.error()));
+    out_write(format_profile_list(*profiles));
+    return Unit{};
+  }
+  if (const auto* show = std::get_if<profile_action::Show>(&action)) {
+    auto profile = load_profile(show->name);
+    if (!profile) return make_err(std::move(profile.error()));
+    out_write(format_profile_show(*profile));
+    return Unit{};
+  }
+  const auto& del = std::get<profile_action::Delete>(action);
+  if (auto done = delete_profile(del.name); !done) return make_err(std::move(done.error()));
+  err_line("Profile '" + del.name + "' deleted.");
+  return Unit{};
 }
 
 }  // namespace marvane

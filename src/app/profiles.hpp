@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app/app_error.hpp"
+#include "cli/marvane_cli.hpp"
 #include "cli/value_enums.hpp"
 #include "common/result.hpp"
 
@@ -94,5 +95,16 @@ bool profile_is_metric(const ProfileData& profile);
 // length go between inches and millimetres, distances between yards and
 // metres, altitude between feet and metres; BC, humidity and angles stay.
 ProfileData convert_profile_units(const ProfileData& profile, UnitSystem run_units);
+
+// The `profile` command: save, list, show or delete one profile. Results go
+// to standard output, the confirmations of save and delete to standard
+// error; every failure is returned for the entry point to print.
+Result<Unit, AppError> run_profile(const ProfileAction& action, UnitSystem units);
+
+// The record `profile save` stores for its options in the run's units: the
+// temperature and pressure checked (defaults when not given), the drag model
+// as "G1" or "G7", the unit system and the creation time.
+Result<ProfileData, AppError> profile_from_save_options(const profile_action::Save& save,
+                                                        UnitSystem units);
 
 }  // namespace marvane
