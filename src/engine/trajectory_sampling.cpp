@@ -86,16 +86,23 @@ void mark_apex(std::vector<TrajectorySample>& samples, double range) {
 
 }  // namespace
 
-double interpolate(std::span<const double> xs, std::span<const double> ys, double x) {
+namespace {
+
+// Where x falls on the ascending abscissae: clamped to an end, or between
+// xs[lo] and xs[lo + 1] as found by bisection. One search serves every
+// column sampled at the same x.
+struct Bracket {
+  enum Kind { First, Last, Between } kind;
+  std::size_t lo;
+};
+
+Bracket locate(std::span<const double> xs, double x) {
   const std::size_t n = xs.size();
-  if (n != ys.size() || n == 0) {
-    return 0.0;
-  }
   if (x <= xs[0]) {
-    return ys[0];
+    return {Bracket::First, 0};
   }
   if (x >= xs[n - 1]) {
-    return ys[n - 1];
+    return {Bracket::Last, n - 1};
   }
   std::size_t lo = 0;
   std::size_t hi = n - 1;
@@ -107,11 +114,34 @@ double interpolate(std::span<const double> xs, std::span<const double> ys, doubl
       hi = mid;
     }
   }
+  return {Bracket::Between, lo};
+}
+
+double value_at(std::span<const double> xs, std::span<const double> ys, const Bracket& b, double x) {
+  switch (b.kind) {
+    case Bracket::First:
+      return ys[0];
+    case Bracket::Last:
+      return ys[ys.size() - 1];
+    case Bracket::Between:
+      break;
+  }
+  const std::size_t lo = b.lo;
+  const std::size_t hi = lo + 1;
   const double dx = xs[hi] - xs[lo];
   if (std::fabs(dx) < kMachineEpsilon) {
     return ys[lo];
   }
   return ys[lo] + (x - xs[lo]) * (ys[hi] - ys[lo]) / dx;
+}
+
+}  // namespace
+
+double interpolate(std::span<const double> xs, std::span<const double> ys, double x) {
+  if (xs.size() != ys.size() || xs.empty()) {
+    return 0.0;
+  }
+  return value_at(xs, ys, locate(xs, x), x);
 }
 
 std::vector<TrajectorySample> sample_trajectory(const TrajectoryData& data,
@@ -157,11 +187,21 @@ std::vector<TrajectorySample> sample_trajectory(const TrajectoryData& data,
     TrajectorySample sample;
     sample.distance = d;
     const double sight = muzzle + d * rise / range;
-    sample.drop = sight - interpolate(xs, ys, d);
-    sample.wind_drift = interpolate(xs, zs, d);
-    sample.velocity = interpolate(xs, speeds, d);
-    sample.energy = interpolate(xs, energies, d);
-    sample.time = interpolate(xs, data.times, d);
+    // Columns shorter or longer than the abscissa read as 0, like a
+    // lookup in mismatched lists.
+    if (n_points == 0) {
+      sample.drop = sight;
+    } else {
+      const Bracket at = locate(xs, d);
+      auto column = [&](std::span<const double> ys) {
+        return ys.size() == n_points ? value_at(xs, ys, at, d) : 0.0;
+      };
+      sample.drop = sight - column(ys);
+      sample.wind_drift = column(zs);
+      sample.velocity = column(speeds);
+      sample.energy = column(energies);
+      sample.time = column(data.times);
+    }
     samples.push_back(std::move(sample));
   }
 
