@@ -1263,12 +1263,9 @@ Result<Cli, cli::Outcome> parse_cli(const std::vector<std::string>& argv) {
   if (!parsed.ok()) return make_err(std::move(parsed.error()));
   auto decoded = decode_cli(parsed.value());
   if (decoded.ok()) return std::move(decoded.value());
+  // Every decoding failure, a type mismatch included, is reported like a
+  // usage error (status 2) against a fresh definition.
   const DecodeError& e = decoded.error();
-  if (e.kind == DecodeError::Kind::Mismatch) {
-    cli::StyledText text;
-    text.add("internal error: " + e.message + "\n");
-    return make_err(cli::Outcome{text, cli::OutStream::Stderr, 101});
-  }
   const std::string bin =
       cli::program_name(argv.empty() ? std::string_view() : std::string_view(argv.front()), "marvane");
   return make_err(cli::usage_error(Cli::build_command(), bin, e.message));

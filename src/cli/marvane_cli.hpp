@@ -417,8 +417,8 @@ Result<Cli, DecodeError> decode_cli(cli::Matches& matches);
 
 // Parses the process arguments (argv[0] the program path) and decodes them.
 // The error is what to print and the exit status: help and version (0, on
-// standard output), usage errors and decoding failures (2, standard error),
-// and a definition/decoder mismatch (101, standard error).
+// standard output), usage errors and decoding failures of any kind (2,
+// standard error).
 Result<Cli, cli::Outcome> parse_cli(const std::vector<std::string>& argv);
 
 // The completion script for `shell`, completing the command "marvane".
