@@ -16,6 +16,7 @@
 #include "app/output.hpp"
 #include "app/profiles.hpp"
 #include "app/sampled_trajectory.hpp"
+#include "app/trajectory_auto_zero.hpp"
 #include "app/trajectory_config.hpp"
 #include "app/trajectory_inputs.hpp"
 #include "app/trajectory_run.hpp"
@@ -33,7 +34,7 @@ BranchResult not_available(std::string_view name) {
 }
 
 BranchResult run_trajectory_branch(const commands::Trajectory& t, UnitSystem units) {
-  auto gathered = gather_trajectory_inputs(t, units);
+  auto gathered = gather_trajectory_inputs(t, units, trajectory_auto_zero_step);
   if (!gathered.ok()) {
     TrajectoryInputsStop stop = std::move(gathered).error();
     err_write(stop.messages);
