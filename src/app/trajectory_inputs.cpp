@@ -258,7 +258,9 @@ Result<BcSegment, std::string> parse_bc_segment_arg(std::string_view text, UnitS
     if (colon == std::string_view::npos) break;
     start = colon + 1;
   }
-  const std::string quoted = "'" + std::string(text) + "'";
+  std::string quoted;
+  quoted.reserve(text.size() + 2);
+  quoted.append(1, '\'').append(text).append(1, '\'');
   if (parts.size() != 3) {
     return make_err("--bc-segment expects VMIN:VMAX:BC (e.g. 1500:1800:0.243), got " + quoted);
   }
