@@ -14,9 +14,10 @@ namespace {
 
 constexpr const char* kRifles =
     "# rifle data\n"
-    "RIFLE_NAME,Velocty,VEL_ADJ,BC,BC_ADJ,ZERO_TEMP,ZERO_ALT,Diameter\n"
+    "RIFLE_NAME,Velocty,VEL_ADJ,BC,BC_ADJ,ZERO_TEMP,ZERO_ALT,Diameter,ZERO_RANGE\n"
     "R700,2710,15,0.61,0.98,40,500,0.308\n"
-    "ZEROVEL,0,,,,,,\n";
+    "ZEROVEL,0,,,,,,\n"
+    "ZEROED,2700,,,,,,,200\n";
 constexpr const char* kSites =
     "LOCATION_NAME,WIND_DIR,TEMP,PRESSURE,HUMIDITY,ALT\n"
     "S,45,50,25.5,35,1200\n"
@@ -37,6 +38,9 @@ class TrajectoryInputsE2e : public ::testing::Test {
                                      "--wind-speed", "5", "--shooting-angle", "3", "--twist-right", "false",
                                      "--bullet-length", "1.35"});
     ASSERT_EQ(saved.status, 0) << saved.err;
+    const RunResult zeroed = marvane({"profile", "save", "zeroed", "-v", "2650", "-b", "0.45", "-m", "140", "-d",
+                                      "0.264", "--zero-distance", "100", "--auto-zero", "250"});
+    ASSERT_EQ(zeroed.status, 0) << zeroed.err;
   }
 
   RunResult marvane(std::vector<std::string> args) {
@@ -84,6 +88,12 @@ TEST_F(TrajectoryInputsE2e, EachSourceGivesTheShotOfItsFlags) {
         "--wind-direction", "90", "--wind-speed", "8", "--temperature", "70", "--pressure", "29", "--altitude", "10",
         "-m", "168", "-d", "0.308"}},
       {"rifle velocity 0 yields to the default", rifle("ZEROVEL") + bullet, std::vector<std::string>{"-v", "2800"} + bullet},
+      {"zero distance from the rifle row", rifle("ZEROED") + bullet,
+       std::vector<std::string>{"-v", "2700", "--auto-zero", "200"} + bullet},
+      {"zero distance flag beats the row", rifle("ZEROED") + bullet + std::vector<std::string>{"--auto-zero", "150"},
+       std::vector<std::string>{"-v", "2700", "--auto-zero", "150"} + bullet},
+      {"zero distance from the profile", {"--saved-profile", "zeroed"},
+       {"-v", "2650", "-b", "0.45", "-m", "140", "-d", "0.264", "--auto-zero", "250"}},
       {"saved profile", {"--saved-profile", "hunt"},
        {"-v", "2650", "-b", "0.45", "-m", "140", "-d", "0.264", "--drag-model", "g7", "--twist-rate", "8",
         "--sight-height", "1.8", "--wind-speed", "5", "--shooting-angle", "3", "--twist-right", "false",
