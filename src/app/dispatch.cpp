@@ -4,7 +4,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cmath>
 #include <csignal>
 #include <cstring>
 #include <exception>
@@ -15,14 +14,10 @@
 #include "app/generate_bc_segments.hpp"
 #include "app/output.hpp"
 #include "app/profiles.hpp"
-#include "app/sampled_trajectory.hpp"
 #include "app/trajectory_auto_zero.hpp"
-#include "app/trajectory_config.hpp"
 #include "app/trajectory_inputs.hpp"
 #include "app/trajectory_run.hpp"
-#include "app/unit_converter.hpp"
 #include "cli/marvane_cli.hpp"
-#include "engine/wind.hpp"
 
 namespace marvane {
 namespace {
