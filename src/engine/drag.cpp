@@ -33,33 +33,9 @@ double DragTable::interpolate(double mach) const {
     return std::fmax(v, 0.01);
   }
 
-  // Bisection keeping m[lo] < mach <= m[hi]; ends with hi = lo + 1, so the
-  // interval index stays within 0..n-2 whatever the table holds.
-  std::size_t lo = 0;
-  std::size_t hi = n - 1;
-  while (hi - lo > 1) {
-    const std::size_t mid = lo + (hi - lo) / 2;
-    if (m[mid] < mach) {
-      lo = mid;
-    } else {
-      hi = mid;
-    }
-  }
-  const std::size_t k = lo;
-  const double dm = m[k + 1] - m[k];
-  if (std::fabs(dm) < 1e-12) return cd[k];
-  const double t = (mach - m[k]) / dm;
-  if (k == 0 || k == n - 2) return cd[k] + t * (cd[k + 1] - cd[k]);
-
-  // Uniform Catmull-Rom spline through the four surrounding points.
-  const double p0 = cd[k - 1];
-  const double p1 = cd[k];
-  const double p2 = cd[k + 1];
-  const double p3 = cd[k + 2];
-  const double t2 = t * t;
-  const double t3 = t2 * t;
-  return p1 + t * (-0.5 * p0 + 0.5 * p2) +
-         (t3 * (-0.5 * p0 + 1.5 * p1 - 1.5 * p2 + 0.5 * p3) + t2 * (p0 - 2.5 * p1 + 2.0 * p2 - 0.5 * p3));
+  // The bisection keeps the interval index within 0..n-2 whatever the
+  // table holds.
+  return drag::interpolate_on_interval(m, cd, n, drag::interval_index(m, n, mach), mach);
 }
 
 namespace drag {

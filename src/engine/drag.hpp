@@ -9,6 +9,8 @@
 // first use, and shared read-only by the whole process.
 
 #include <array>
+#include <cmath>
+#include <cstddef>
 #include <filesystem>
 #include <optional>
 #include <span>
@@ -21,6 +23,41 @@ namespace marvane::drag {
 
 // (Mach, Cd)
 using DragPoint = std::pair<double, double>;
+
+// Index k of the interval m[k] < mach <= m[k+1] found by bisection over the
+// n Mach values; always within 0..n-2 whatever the values hold. Needs n >= 2.
+inline std::size_t interval_index(const double* m, std::size_t n, double mach) {
+  std::size_t lo = 0;
+  std::size_t hi = n - 1;
+  while (hi - lo > 1) {
+    const std::size_t mid = lo + (hi - lo) / 2;
+    if (m[mid] < mach) {
+      lo = mid;
+    } else {
+      hi = mid;
+    }
+  }
+  return lo;
+}
+
+// The drag coefficient on interval k of a table of n points: linear on the
+// first and last intervals, the uniform Catmull-Rom spline through the four
+// surrounding points elsewhere; a degenerate interval gives its left value.
+inline double interpolate_on_interval(const double* m, const double* cd, std::size_t n, std::size_t k,
+                                      double mach) {
+  const double dm = m[k + 1] - m[k];
+  if (std::fabs(dm) < 1e-12) return cd[k];
+  const double t = (mach - m[k]) / dm;
+  if (k == 0 || k == n - 2) return cd[k] + t * (cd[k + 1] - cd[k]);
+  const double p0 = cd[k - 1];
+  const double p1 = cd[k];
+  const double p2 = cd[k + 1];
+  const double p3 = cd[k + 2];
+  const double t2 = t * t;
+  const double t3 = t2 * t;
+  return p1 + t * (-0.5 * p0 + 0.5 * p2) +
+         (t3 * (-0.5 * p0 + 1.5 * p1 - 1.5 * p2 + 0.5 * p3) + t2 * (p0 - 2.5 * p1 + 2.0 * p2 - 0.5 * p3));
+}
 
 extern const std::string_view G1_EMBEDDED_TEXT;  // 79 points, 956 bytes
 extern const std::string_view G7_EMBEDDED_TEXT;  // 84 points, 1016 bytes

@@ -214,35 +214,12 @@ double drag_coefficient(const ForceContext& ctx, double mach) {
     } else if (k >= 1 && m[k - 1] < mach && mach <= m[k]) {
       k = k - 1;
     } else {
-      std::size_t lo = 0;
-      std::size_t hi = n - 1;
-      while (hi - lo > 1) {
-        const std::size_t mid = lo + (hi - lo) / 2;
-        if (m[mid] < mach) {
-          lo = mid;
-        } else {
-          hi = mid;
-        }
-      }
-      k = lo;
+      k = drag::interval_index(m, n, mach);
     }
     ctx.drag_hint = k;
   }
-  // The table's own interpolation on that interval: linear on the first
-  // and last, the uniform Catmull-Rom spline elsewhere.
-  const double* cd = table.cd_values.data();
-  const double t = (mach - m[k]) / (m[k + 1] - m[k]);
-  if (k == 0 || k == n - 2) {
-    return cd[k] + t * (cd[k + 1] - cd[k]);
-  }
-  const double p0 = cd[k - 1];
-  const double p1 = cd[k];
-  const double p2 = cd[k + 1];
-  const double p3 = cd[k + 2];
-  const double t2 = t * t;
-  const double t3 = t2 * t;
-  return p1 + t * (-0.5 * p0 + 0.5 * p2) +
-         (t3 * (-0.5 * p0 + 1.5 * p1 - 1.5 * p2 + 0.5 * p3) + t2 * (p0 - 2.5 * p1 + 2.0 * p2 - 0.5 * p3));
+  // The table's own interpolation on that interval.
+  return drag::interpolate_on_interval(m, table.cd_values.data(), n, k, mach);
 }
 
 double custom_drag_denominator(const BallisticInputs& inputs, double fallback) {
