@@ -84,14 +84,6 @@ std::vector<std::string> option_spellings(const Arg& a) {
   return out;
 }
 
-std::vector<std::string> value_words(const Arg& a) {
-  std::vector<std::string> out;
-  for (const auto& pv : a.shown_possible_values()) {
-    if (!pv.hidden) out.push_back(pv.name);
-  }
-  return out;
-}
-
 std::vector<std::string> subcommand_names(const Command& cmd) {
   std::vector<std::string> out;
   for (const auto& s : cmd.subcommands) out.push_back(s.name);
@@ -157,7 +149,7 @@ std::string bash_script(const Command& root, std::string_view bin) {
       std::vector<std::string> pats;
       for (const auto& sp : option_spellings(a)) pats.push_back(sh_quote(sp));
       s += "                " + join(pats, "|") + ")\n";
-      const auto words = value_words(a);
+      const auto words = a.shown_value_names();
       if (!words.empty()) {
         std::vector<std::string> escaped;
         for (const auto& w : words) escaped.push_back(backslash_word(w));
@@ -197,7 +189,7 @@ std::string bash_script(const Command& root, std::string_view bin) {
       for (const auto& name : subcommand_names(cmd)) words.push_back(backslash_word(name));
       for (const auto& a : cmd.args) {
         if (!a.is_positional()) continue;
-        for (const auto& w : value_words(a)) words.push_back(backslash_word(w));
+        for (const auto& w : a.shown_value_names()) words.push_back(backslash_word(w));
       }
     }
     if (words.empty()) words = options;
@@ -233,7 +225,7 @@ std::string zsh_escape(std::string_view text) {
 }
 
 std::string zsh_action(const Arg& a) {
-  const auto words = value_words(a);
+  const auto words = a.shown_value_names();
   if (!words.empty()) {
     std::vector<std::string> escaped;
     for (const auto& w : words) escaped.push_back(backslash_word(w));
@@ -405,7 +397,7 @@ std::string fish_script(const Command& root, std::string_view bin) {
     const std::string cond = " -n " + fish_quote(base + "_at " + node_key(bin, n.path, "/"));
     for (const auto& a : cmd.args) {
       if (a.is_positional()) {
-        const auto words = value_words(a);
+        const auto words = a.shown_value_names();
         if (!words.empty()) {
           std::vector<std::string> escaped;
           for (const auto& w : words) escaped.push_back(backslash_word(w));
@@ -420,7 +412,7 @@ std::string fish_script(const Command& root, std::string_view bin) {
       if (!help.empty()) line += " -d " + fish_quote(help);
       if (a.takes_value()) {
         line += " -r";
-        const auto words = value_words(a);
+        const auto words = a.shown_value_names();
         if (!words.empty()) {
           std::vector<std::string> escaped;
           for (const auto& w : words) escaped.push_back(backslash_word(w));
@@ -472,7 +464,7 @@ std::string elvish_script(const Command& root, std::string_view bin) {
   for (const auto& n : nodes) {
     for (const auto& a : n.cmd->args) {
       if (a.is_positional() || a.is_flag) continue;
-      const auto words = value_words(a);
+      const auto words = a.shown_value_names();
       if (words.empty()) continue;
       std::vector<std::string> quoted;
       for (const auto& w : words) quoted.push_back(elvish_quote(w));
@@ -504,7 +496,7 @@ std::string elvish_script(const Command& root, std::string_view bin) {
     s += "        &" + elvish_quote(node_key(bin, n.path, ";")) + "= {\n";
     for (const auto& a : n.cmd->args) {
       if (a.is_positional()) {
-        for (const auto& w : value_words(a)) s += "            edit:complex-candidate " + elvish_quote(w) + "\n";
+        for (const auto& w : a.shown_value_names()) s += "            edit:complex-candidate " + elvish_quote(w) + "\n";
         continue;
       }
       const std::string help = a.action == ArgAction::Help && a.help.empty() ? "Print help" : a.help;
@@ -559,7 +551,7 @@ std::string ps_script(const Command& root, std::string_view bin) {
   for (const auto& n : nodes) {
     for (const auto& a : n.cmd->args) {
       if (a.is_positional() || a.is_flag) continue;
-      const auto words = value_words(a);
+      const auto words = a.shown_value_names();
       if (words.empty()) continue;
       std::vector<std::string> quoted;
       for (const auto& w : words) quoted.push_back(ps_quote(w));
@@ -593,7 +585,7 @@ std::string ps_script(const Command& root, std::string_view bin) {
     s += "        " + ps_quote(node_key(bin, n.path, ";")) + " {\n";
     for (const auto& a : n.cmd->args) {
       if (a.is_positional()) {
-        for (const auto& w : value_words(a)) {
+        for (const auto& w : a.shown_value_names()) {
           s += "            [CompletionResult]::new(" + ps_quote(w) + ", " + ps_quote(w) +
                ", [CompletionResultType]::ParameterValue, " + ps_quote(w) + ")\n";
         }

@@ -105,6 +105,14 @@ std::vector<PossibleValue> Arg::shown_possible_values() const {
   return {};
 }
 
+std::vector<std::string> Arg::shown_value_names() const {
+  std::vector<std::string> names;
+  for (const auto& pv : shown_possible_values()) {
+    if (!pv.hidden) names.push_back(pv.name);
+  }
+  return names;
+}
+
 const Arg* Command::find_arg(std::string_view id_) const {
   for (const auto& a : args) {
     if (a.id == id_) return &a;

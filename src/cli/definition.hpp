@@ -126,6 +126,8 @@ struct Arg {
   std::string shown_value_name() const;
   // Possible values of Enum and Bool arguments (Bool: true, false).
   std::vector<PossibleValue> shown_possible_values() const;
+  // The words of those values that are not hidden, in order.
+  std::vector<std::string> shown_value_names() const;
 };
 
 struct Command {

@@ -63,14 +63,6 @@ std::string quote_default(const std::string& text) {
   return text;
 }
 
-std::vector<std::string> shown_value_names(const Arg& a) {
-  std::vector<std::string> names;
-  for (const auto& pv : a.shown_possible_values()) {
-    if (!pv.hidden) names.push_back(pv.name);
-  }
-  return names;
-}
-
 std::string join(const std::vector<std::string>& items, std::string_view sep) {
   std::string out;
   for (std::size_t i = 0; i < items.size(); ++i) {
@@ -123,7 +115,7 @@ std::string help_of(const Arg& a, const Command& cmd, bool long_help) {
 std::string spec_values_inline(const Arg& a) {
   std::string out;
   if (a.default_value && !a.is_flag) out += " [default: " + quote_default(*a.default_value) + "]";
-  const auto names = shown_value_names(a);
+  const auto names = a.shown_value_names();
   if (!names.empty()) out += " [possible values: " + join(names, ", ") + "]";
   return out;
 }
@@ -197,7 +189,7 @@ void write_arg_long(StyledText& out, const Arg& a, const Command& cmd) {
   } else {
     std::string vals;
     if (a.default_value && !a.is_flag) vals = "[default: " + quote_default(*a.default_value) + "]";
-    const auto names = shown_value_names(a);
+    const auto names = a.shown_value_names();
     if (!names.empty()) {
       if (!vals.empty()) vals += "\n" + indent;
       vals += "[possible values: " + join(names, ", ") + "]";
