@@ -21,14 +21,7 @@ inline double bc5d_factor(bool g7, double muzzle_fps, double current_fps) {
 }
 
 inline std::string bc5d_fixture_bytes(float caliber, const std::string& name = "fixture") {
-  test_support::Bc5dFile file;
-  file.weights = {20.0f, 800.0f};
-  file.bcs = {0.05f, 1.5f};
-  file.muzzle_velocities = {500.0f, 5000.0f};
-  file.current_velocities = {0.0f, 5000.0f};
-  file.num_drag_types = 2;
-  file.caliber = caliber;
-  file.name = name;
+  test_support::Bc5dFile file = test_support::two_point_bc5d(caliber, name);
   test_support::fill_bc5d(file, [](std::size_t drag, std::size_t, std::size_t, std::size_t muzzle,
                                    std::size_t current) {
     return (drag == 0 ? 0.9f : 1.1f) + 0.1f * static_cast<float>(muzzle) + 0.2f * static_cast<float>(current);
@@ -51,12 +44,7 @@ inline double bccr_factor(bool g7, double length_in, double velocity_fps) {
 }
 
 inline std::string bccr_fixture_bytes() {
-  test_support::BccrFile file;
-  file.bcs = {0.05f, 1.5f};
-  file.weights = {20.0f, 800.0f};
-  file.lengths = {0.2f, 3.0f};
-  file.velocities = {0.0f, 5000.0f};
-  file.num_drag_types = 2;
+  test_support::BccrFile file = test_support::two_point_bccr();
   test_support::fill_bccr(file, [](std::size_t drag, std::size_t, std::size_t, std::size_t length,
                                    std::size_t velocity) {
     return (drag == 0 ? 0.9f : 1.1f) + 0.05f * static_cast<float>(length) + 0.2f * static_cast<float>(velocity);

@@ -138,4 +138,26 @@ bool write_bytes(const std::filesystem::path& path, const std::string& bytes) {
   return static_cast<bool>(out.flush());
 }
 
+BccrFile two_point_bccr() {
+  BccrFile file;
+  file.bcs = {0.05f, 1.5f};
+  file.weights = {20.0f, 800.0f};
+  file.lengths = {0.2f, 3.0f};
+  file.velocities = {0.0f, 5000.0f};
+  file.num_drag_types = 2;
+  return file;
+}
+
+Bc5dFile two_point_bc5d(float caliber, const std::string& name) {
+  Bc5dFile file;
+  file.weights = {20.0f, 800.0f};
+  file.bcs = {0.05f, 1.5f};
+  file.muzzle_velocities = {500.0f, 5000.0f};
+  file.current_velocities = {0.0f, 5000.0f};
+  file.num_drag_types = 2;
+  file.caliber = caliber;
+  file.name = name;
+  return file;
+}
+
 }  // namespace marvane::test_support

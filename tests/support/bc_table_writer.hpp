@@ -55,6 +55,13 @@ struct Bc5dFile {
 };
 
 // Fills `data` from f(drag, i0, i1, i2, i3) over the four axes in index order.
+// Tables with two points per axis spanning the usual ranges (G1 and G7
+// parts): BC 0.05/1.5, weight 20/800 gr, length 0.2/3.0 in, velocity
+// 0/5000 fps for BCCR; weight 20/800 gr, BC 0.05/1.5, muzzle velocity
+// 500/5000 fps and current velocity 0/5000 fps for BC5D. Fill them next.
+BccrFile two_point_bccr();
+Bc5dFile two_point_bc5d(float caliber, const std::string& name);
+
 using CornerValue = std::function<float(std::size_t, std::size_t, std::size_t, std::size_t,
                                         std::size_t)>;
 void fill_bccr(BccrFile& file, const CornerValue& f);

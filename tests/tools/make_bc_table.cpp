@@ -112,26 +112,14 @@ int main(int argc, char** argv) {
 
   std::string bytes;
   if (format == "bccr") {
-    ts::BccrFile file;
-    file.bcs = {0.05f, 1.5f};
-    file.weights = {20.0f, 800.0f};
-    file.lengths = {0.2f, 3.0f};
-    file.velocities = {0.0f, 5000.0f};
-    file.num_drag_types = 2;
+    ts::BccrFile file = ts::two_point_bccr();
     ts::fill_bccr(file, [&](std::size_t d, std::size_t, std::size_t, std::size_t, std::size_t v) {
       return value_at(d, v);
     });
     file.checksum = checksum;
     bytes = ts::bccr_bytes(file);
   } else {
-    ts::Bc5dFile file;
-    file.weights = {20.0f, 800.0f};
-    file.bcs = {0.05f, 1.5f};
-    file.muzzle_velocities = {500.0f, 5000.0f};
-    file.current_velocities = {0.0f, 5000.0f};
-    file.num_drag_types = 2;
-    file.caliber = caliber;
-    file.name = name;
+    ts::Bc5dFile file = ts::two_point_bc5d(caliber, name);
     ts::fill_bc5d(file, [&](std::size_t d, std::size_t, std::size_t, std::size_t, std::size_t c) {
       return value_at(d, c);
     });
