@@ -254,16 +254,16 @@ class RecordReader : public nlohmann::json_sax<json> {
     std::size_t slot = kSkip;
     if (!next_slot(slot)) return false;
     if (slot == kSkip) return true;
-    const FieldSpec& spec = fields_[slot];
+    const FieldSpec& field = fields_[slot];
     if (std::holds_alternative<std::monostate>(value)) {
-      if (!spec.nullable) return fail("invalid type: null, expected " + expected_text(spec.type));
+      if (!field.nullable) return fail("invalid type: null, expected " + expected_text(field.type));
       values_[slot] = std::move(value);
       return true;
     }
-    const bool fits = (spec.type == FieldType::Number && std::holds_alternative<double>(value)) ||
-                      (spec.type == FieldType::Text && std::holds_alternative<std::string>(value)) ||
-                      (spec.type == FieldType::Boolean && std::holds_alternative<bool>(value));
-    if (!fits) return fail("invalid type: " + found.text + ", expected " + expected_text(spec.type));
+    const bool fits = (field.type == FieldType::Number && std::holds_alternative<double>(value)) ||
+                      (field.type == FieldType::Text && std::holds_alternative<std::string>(value)) ||
+                      (field.type == FieldType::Boolean && std::holds_alternative<bool>(value));
+    if (!fits) return fail("invalid type: " + found.text + ", expected " + expected_text(field.type));
     values_[slot] = std::move(value);
     return true;
   }

@@ -279,7 +279,7 @@ void zsh_level(std::string& s, const std::vector<Node>& nodes, const Node& node,
     s += ind + "    && ret=0\n";
     return;
   }
-  for (const auto& spec : zsh_specs(cmd)) s += ind + "    " + sh_quote(spec) + " \\\n";
+  for (const auto& line : zsh_specs(cmd)) s += ind + "    " + sh_quote(line) + " \\\n";
   if (cmd.subcommands.empty()) {
     s += ind + "    && ret=0\n";
     return;

@@ -126,23 +126,23 @@ void add_section_header(StyledText& out, std::string_view title) {
 }
 
 struct Row {
-  StyledText spec;
+  StyledText entry;
   std::string help;
 };
 
-// Short layout: spec column, then the help text wrapped beside it; a spec
+// Short layout: entry column, then the help text wrapped beside it; an entry
 // too wide for the column puts its help on the next line.
 void write_rows_short(StyledText& out, const std::vector<Row>& rows) {
   std::size_t longest = 0;
   for (const auto& r : rows) {
-    const std::size_t w = display_width(r.spec.plain());
+    const std::size_t w = display_width(r.entry.plain());
     if (w <= 40) longest = std::max(longest, w);
   }
   const std::size_t col = 2 + longest + 2;
   for (const auto& r : rows) {
-    const std::size_t w = display_width(r.spec.plain());
+    const std::size_t w = display_width(r.entry.plain());
     out.add("  ");
-    out.append(r.spec);
+    out.append(r.entry);
     if (r.help.empty()) {
       out.add("\n");
       continue;
@@ -259,9 +259,9 @@ StyledText help_page(const Command& cmd, bool long_help) {
 
   std::vector<Row> commands;
   for (const auto& sub : cmd.subcommands) {
-    StyledText spec;
-    spec.add(sub.name, Style::Literal);
-    commands.push_back({spec, sub.about});
+    StyledText entry;
+    entry.add(sub.name, Style::Literal);
+    commands.push_back({entry, sub.about});
   }
   if (!commands.empty()) {
     out.add("\n");
