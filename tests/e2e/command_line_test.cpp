@@ -86,6 +86,37 @@ TEST(CommandLine, CompletionScriptsForEveryShell) {
   }
 }
 
+// The elvish script only runs inside the interactive editor, so it is
+// loaded into a plain map with a stand-in for the candidate builder.
+TEST(CommandLine, ElvishCompletionCompilesAndOffersTheGrammar) {
+  if (!have("elvish")) GTEST_SKIP() << "elvish is not installed";
+  TempDir dir;
+  const std::string script = dir.path + "/marvane.elv";
+  const std::string harness = dir.path + "/harness.elv";
+  ASSERT_EQ(sh("'" MARVANE_BINARY "' completions elvish > '" + script + "'").status, 0);
+  const std::string build =
+      "{ echo 'var completer = [&]'; echo \"fn cand {|w &display=''| echo \\$w }\"; "
+      "sed 's/^set edit:completion:arg-completer\\[/set completer[/; s/edit:complex-candidate/cand/g' '" +
+      script + "'; } > '" + harness + "'";
+  ASSERT_EQ(sh(build).status, 0);
+  RunResult compiled = sh("elvish -norc -compileonly '" + harness + "'");
+  EXPECT_EQ(compiled.status, 0) << compiled.out << compiled.err;
+
+  struct Case {
+    std::string words;
+    std::string offers;
+  };
+  const Case cases[] = {
+      {"marvane profile ''", "save\nlist\nshow\ndelete\nhelp\n"},
+      {"marvane trajectory --drag-model ''", "g1\ng7\n"},
+  };
+  for (const auto& c : cases) {
+    RunResult r = sh("{ cat '" + harness + "'; echo \"\\$completer[marvane] " + c.words + "\"; } > '" +
+                     dir.path + "/run.elv' && elvish -norc '" + dir.path + "/run.elv'");
+    EXPECT_NE(r.out.find(c.offers), std::string::npos) << c.words << ": " << r.out << r.err;
+  }
+}
+
 TEST(CommandLine, CompletionScriptsPassTheShellsAndOfferTheGrammar) {
   TempDir dir;
   // Started under another name, the scripts still complete "marvane".
