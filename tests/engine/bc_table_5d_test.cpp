@@ -1,6 +1,7 @@
 #include "engine/bc_table_5d.hpp"
 #include "support/bc_table_writer.hpp"
 #include "support/temp_dir.hpp"
+#include "engine/le_bytes.hpp"
 
 #include <gtest/gtest.h>
 
@@ -58,14 +59,8 @@ Result<const Bc5dTable*, Bc5dError> get_308(TempDir& dir, Bc5dTableManager& mana
   return manager.get_table(0.308);
 }
 
-void put_u32(std::string& out, std::uint32_t v) {
-  for (int i = 0; i < 4; ++i) out.push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
-}
-void put_f32(std::string& out, float f) {
-  std::uint32_t bits;
-  std::memcpy(&bits, &f, sizeof bits);
-  put_u32(out, bits);
-}
+using test_bytes::put_f32;
+using test_bytes::put_u32;
 
 TEST(Bc5dTable, ReadsHandWrittenLittleEndianFile) {
   // Laid out byte by byte, independent of the test writer: one weight, two

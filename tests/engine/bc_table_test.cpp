@@ -2,6 +2,7 @@
 #include "engine/correction_table_io.hpp"
 #include "support/bc_table_writer.hpp"
 #include "support/temp_dir.hpp"
+#include "engine/le_bytes.hpp"
 
 #include <gtest/gtest.h>
 
@@ -55,14 +56,8 @@ Result<BcCorrectionTable, BcTableError> load_bytes(const std::string& bytes) {
   return BcCorrectionTable::load(fx.path);
 }
 
-void put_u32(std::string& out, std::uint32_t v) {
-  for (int i = 0; i < 4; ++i) out.push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
-}
-void put_f32(std::string& out, float f) {
-  std::uint32_t bits;
-  std::memcpy(&bits, &f, sizeof bits);
-  put_u32(out, bits);
-}
+using test_bytes::put_f32;
+using test_bytes::put_u32;
 
 TEST(BcCorrectionTable, ReadsHandWrittenLittleEndianFile) {
   // Laid out byte by byte, independent of the test writer: 2 BCs, 1 of
