@@ -218,14 +218,7 @@ Result<WindSegmentPlan, AppError> plan_wind_segments(const TrajectoryConfig& con
 
   std::vector<WindSegment> sorted = config.wind_segments;
   sort_by_until_distance(sorted);
-  WindSegmentState state;
-  for (const WindSegment& s : sorted) {
-    const double a = s.angle * kDegToRad;
-    const double speed = s.speed / 3.6;
-    state.vectors.push_back(Vec3{-speed * std::cos(a), 0.0, -speed * std::sin(a)});
-  }
-  state.segments = std::move(sorted);
-  plan.state = std::move(state);
+  plan.state = WindSegmentState::from_segments(std::move(sorted));
   return plan;
 }
 
