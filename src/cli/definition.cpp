@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <limits>
+#include <utility>
 
 #include "common/number_text.hpp"
 #include "common/text.hpp"
@@ -143,6 +144,10 @@ const Command* Command::find_subcommand(std::string_view name_) const {
   return nullptr;
 }
 
+Command* Command::find_subcommand(std::string_view name_) {
+  return const_cast<Command*>(std::as_const(*this).find_subcommand(name_));
+}
+
 std::string lossy_utf8(std::string_view bytes) {
   std::string out;
   std::size_t pos = 0;
@@ -269,26 +274,36 @@ Command help_subcommand(const std::string& parent_bin) {
   return c;
 }
 
-void prepare_level(Command& cmd, const std::vector<Arg>& inherited, bool is_root) {
+}  // namespace
+
+void prepare_level(Command& cmd, const Command* parent) {
+  if (cmd.fill != nullptr) {
+    // Cleared first, so a body is added once even when a level is prepared again.
+    auto fill = std::exchange(cmd.fill, nullptr);
+    fill(cmd);
+  }
   // Own arguments first, then the inherited globals, then the parser's own.
-  for (const auto& g : inherited) {
-    if (cmd.find_arg(g.id) == nullptr) cmd.args.push_back(g);
+  if (parent != nullptr) {
+    cmd.bin_name = parent->bin_name + " " + cmd.name;
+    for (const auto& g : parent->args) {
+      if (g.global && cmd.find_arg(g.id) == nullptr) cmd.args.push_back(g);
+    }
   }
   if (cmd.find_arg("help") == nullptr) cmd.args.push_back(help_arg());
-  if (is_root && !cmd.version.empty() && cmd.find_arg("version") == nullptr) {
+  if (parent == nullptr && !cmd.version.empty() && cmd.find_arg("version") == nullptr) {
     cmd.args.push_back(version_arg());
-  }
-  std::vector<Arg> globals;
-  for (const auto& a : cmd.args) {
-    if (a.global) globals.push_back(a);
   }
   if (!cmd.subcommands.empty() && cmd.find_subcommand("help") == nullptr) {
     cmd.subcommands.push_back(help_subcommand(cmd.bin_name));
   }
+}
+
+namespace {
+
+void prepare_tree(Command& cmd, const Command* parent) {
+  prepare_level(cmd, parent);
   for (auto& sub : cmd.subcommands) {
-    if (sub.is_help_subcommand) continue;
-    sub.bin_name = cmd.bin_name + " " + sub.name;
-    prepare_level(sub, globals, false);
+    if (!sub.is_help_subcommand) prepare_tree(sub, &cmd);
   }
 }
 
@@ -297,7 +312,7 @@ void prepare_level(Command& cmd, const std::vector<Arg>& inherited, bool is_root
 Command prepare(const Command& root, std::string_view bin_name) {
   Command out = root;
   out.bin_name = bin_name.empty() ? root.name : std::string(bin_name);
-  prepare_level(out, {}, true);
+  prepare_tree(out, nullptr);
   return out;
 }
 

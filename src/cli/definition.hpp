@@ -143,11 +143,18 @@ struct Command {
   std::string bin_name;
   // Set on the help subcommand the parser adds.
   bool is_help_subcommand = false;
+  // Adds the arguments and subcommands of a command first declared by name
+  // and about alone; run once, when a command line reaches the command or
+  // the whole definition is prepared. Null when the command is complete.
+  // Deferring the bodies keeps a command line from building the levels it
+  // never reaches.
+  void (*fill)(Command&) = nullptr;
 
   const Arg* find_arg(std::string_view id) const;
   const Arg* find_long(std::string_view long_name) const;
   const Arg* find_short(char32_t c) const;
   const Command* find_subcommand(std::string_view name) const;
+  Command* find_subcommand(std::string_view name);
 };
 
 // The argument's value parsed as the argument would parse it (its kind or
@@ -159,9 +166,16 @@ Result<Value, ValueError> parse_value(const Arg& arg, std::string_view raw);
 std::string lossy_utf8(std::string_view bytes);
 
 // The resolved definition the parser, help and completion writers work on:
-// global arguments copied into every subcommand that has no argument of the
-// same id, -h/--help on every level, -V/--version on the root, a `help`
-// subcommand beside other subcommands, and the full bin names.
+// deferred bodies filled, global arguments copied into every subcommand
+// that has no argument of the same id, -h/--help on every level,
+// -V/--version on the root, a `help` subcommand beside other subcommands,
+// and the full bin names.
 Command prepare(const Command& root, std::string_view bin_name);
+
+// Resolves one level in place as `prepare` does, leaving its subcommands
+// as they are: `parent` is the prepared level above (null for the root,
+// whose bin name the caller sets). The parser resolves only the levels a
+// command line reaches.
+void prepare_level(Command& cmd, const Command* parent);
 
 }  // namespace marvane::cli

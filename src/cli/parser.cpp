@@ -124,8 +124,7 @@ class LevelParser {
 
   // Parses the words from pos on for `cmd`, descending into a chosen
   // subcommand; the chain collects every level's command and matches.
-  std::optional<Outcome> run(const Command& cmd, Matches& m,
-                             std::vector<std::pair<const Command*, Matches*>>& chain) {
+  std::optional<Outcome> run(Command& cmd, Matches& m, std::vector<std::pair<const Command*, Matches*>>& chain) {
     chain.emplace_back(&cmd, &m);
     std::size_t consumed = 0;
     std::size_t next_positional = 0;
@@ -148,9 +147,10 @@ class LevelParser {
       }
       if (!options_ended && !cmd.subcommands.empty()) {
         if (!is_valid_utf8(word)) return invalid_utf8(cmd);
-        if (const Command* sub = cmd.find_subcommand(word)) {
+        if (Command* sub = cmd.find_subcommand(word)) {
           ++pos_;
           if (sub->is_help_subcommand) return help_subcommand(cmd);
+          prepare_level(*sub, &cmd);
           auto child = std::make_unique<SubcommandMatch>();
           child->name = sub->name;
           Matches& child_matches = child->matches;
@@ -335,14 +335,15 @@ class LevelParser {
   }
 
   // `help [NAME]...`: the long help of the named command.
-  std::optional<Outcome> help_subcommand(const Command& parent) {
-    const Command* target = &parent;
+  std::optional<Outcome> help_subcommand(Command& parent) {
+    Command* target = &parent;
     while (pos_ < argv_.size()) {
       const std::string& word = argv_[pos_++];
       if (looks_like_flag(word)) return unexpected_argument(*target, word, std::nullopt);
       if (!is_valid_utf8(word)) return invalid_utf8(*target);
-      const Command* sub = target->is_help_subcommand ? nullptr : target->find_subcommand(word);
+      Command* sub = target->is_help_subcommand ? nullptr : target->find_subcommand(word);
       if (sub == nullptr) return unrecognized_subcommand(*target, word);
+      if (!sub->is_help_subcommand) prepare_level(*sub, target);
       target = sub;
     }
     return Outcome{help_page(*target, true), OutStream::Stdout, 0};
@@ -503,10 +504,12 @@ void share_globals(std::vector<std::pair<const Command*, Matches*>>& chain) {
 
 }  // namespace
 
-Result<Matches, Outcome> parse(const Command& definition, const std::vector<std::string>& argv) {
-  const std::string bin = program_name(argv.empty() ? std::string_view() : std::string_view(argv.front()),
-                                       definition.name);
-  const Command root = prepare(definition, bin);
+Result<Matches, Outcome> parse(Command definition, const std::vector<std::string>& argv) {
+  // Only the levels the command line reaches are prepared (and their
+  // deferred bodies filled); the others keep their name and about.
+  Command root = std::move(definition);
+  root.bin_name = program_name(argv.empty() ? std::string_view() : std::string_view(argv.front()), root.name);
+  prepare_level(root, nullptr);
   std::size_t pos = 1;
   Matches matches;
   std::vector<std::pair<const Command*, Matches*>> chain;
@@ -516,8 +519,10 @@ Result<Matches, Outcome> parse(const Command& definition, const std::vector<std:
   return matches;
 }
 
-Outcome usage_error(const Command& definition, std::string_view bin_name, std::string_view message) {
-  const Command root = prepare(definition, bin_name);
+Outcome usage_error(Command definition, std::string_view bin_name, std::string_view message) {
+  Command root = std::move(definition);
+  root.bin_name = bin_name.empty() ? root.name : std::string(bin_name);
+  prepare_level(root, nullptr);
   ErrorReport r;
   r.message.add(message);
   r.usage_cmd = &root;

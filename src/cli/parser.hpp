@@ -60,13 +60,15 @@ struct Outcome {
 std::string render_outcome(const Outcome& outcome, bool colour);
 
 // Parses argv (argv[0] is the program path; its file name is the name
-// shown in usage lines) against the definition.
-Result<Matches, Outcome> parse(const Command& definition, const std::vector<std::string>& argv);
+// shown in usage lines) against the definition. Of the deferred bodies
+// (Command::fill) only those of the levels the command line reaches are
+// filled.
+Result<Matches, Outcome> parse(Command definition, const std::vector<std::string>& argv);
 
 // A usage error of the root command worded from a message:
 // "error: <message>", the root usage line and the hint to try --help,
 // on standard error with status 2.
-Outcome usage_error(const Command& definition, std::string_view bin_name, std::string_view message);
+Outcome usage_error(Command definition, std::string_view bin_name, std::string_view message);
 
 // The file-name part of a program path, or `fallback` when it has none.
 std::string program_name(std::string_view path, std::string_view fallback);

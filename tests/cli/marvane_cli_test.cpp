@@ -558,6 +558,30 @@ TEST(MarvaneCli, EverySubcommandAndActionHasHelp) {
   EXPECT_EQ(profile_alone.error().text.plain().rfind("Manage saved ballistic profiles\n\nUsage: marvane profile", 0), 0u);
 }
 
+TEST(MarvaneCli, HelpOfEachSubcommandReadsAsTheWholeDefinitionShowsIt) {
+  // The parser defines only the subcommand a command line names; its pages
+  // must be those of the whole definition.
+  const cli::Command whole = cli::prepare(Cli::build_command(), "marvane");
+  std::size_t pages = 0;
+  for (const auto& sub : whole.subcommands) {
+    if (sub.is_help_subcommand) continue;
+    std::vector<std::pair<std::vector<std::string>, const cli::Command*>> levels = {{{sub.name}, &sub}};
+    for (const auto& action : sub.subcommands) {
+      if (!action.is_help_subcommand) levels.push_back({{sub.name, action.name}, &action});
+    }
+    for (const auto& [words, cmd] : levels) {
+      SCOPED_TRACE(::testing::PrintToString(words));
+      for (const bool long_help : {false, true}) {
+        auto r = parse_words(with(words, {long_help ? "--help" : "-h"}));
+        ASSERT_FALSE(r.ok());
+        EXPECT_EQ(r.error().text.plain(), cli::help_page(*cmd, long_help).plain());
+        ++pages;
+      }
+    }
+  }
+  EXPECT_EQ(pages, 2u * (13 + 4));
+}
+
 TEST(MarvaneCli, DefinitionIsTheSameEveryTimeItIsBuilt) {
   const auto first = cli::prepare(Cli::build_command(), "marvane");
   const auto second = cli::prepare(Cli::build_command(), "marvane");

@@ -290,6 +290,96 @@ TEST(Parser, HelpVersionAndEmptyCommandLines) {
   }
 }
 
+// The toy with the bodies of `run` and `group` deferred: each fill counts
+// itself and adds what the eager definition holds.
+int deferred_fills = 0;
+
+void fill_run(Command& cmd) {
+  ++deferred_fills;
+  cmd.args = toy_command().subcommands[0].args;
+}
+
+void fill_group(Command& cmd) {
+  ++deferred_fills;
+  const Command eager = toy_command().subcommands[2];
+  cmd.subcommands = eager.subcommands;
+  cmd.subcommand_required = eager.subcommand_required;
+  cmd.help_when_empty = eager.help_when_empty;
+}
+
+Command declared_only(const Command& eager, void (*fill)(Command&)) {
+  Command c;
+  c.name = eager.name;
+  c.about = eager.about;
+  c.fill = fill;
+  return c;
+}
+
+Command deferred_toy() {
+  Command root = toy_command();
+  root.subcommands[0] = declared_only(root.subcommands[0], &fill_run);
+  root.subcommands[2] = declared_only(root.subcommands[2], &fill_group);
+  return root;
+}
+
+// A match result as text: each level's ids with their raw values.
+std::string describe(const Matches& m) {
+  std::string out;
+  for (const auto& [id, match] : m.args) {
+    out += id + "=";
+    for (const auto& raw : match.raw) out += raw + ",";
+    out += match.source == ValueSource::CommandLine ? "(given) " : " ";
+  }
+  if (m.chosen() != nullptr) out += "[" + m.chosen()->name + ": " + describe(m.chosen()->matches) + "]";
+  return out;
+}
+
+TEST(Parser, DeferredBodiesAreFilledOnlyWhenReachedAndReadAsEagerOnes) {
+  const std::vector<std::vector<std::string>> lines = {
+      {},
+      {"-h"},
+      {"help"},
+      {"help", "run"},
+      {"help", "group", "add"},
+      {"run", "-h"},
+      {"run", "--help"},
+      {"run"},
+      {"run", "--nme", "x"},
+      base_run({"-v", "--tag", "a:b", "--tag", "c:d", "-m", "fast"}),
+      {"group"},
+      {"group", "-h"},
+      {"group", "add", "item"},
+      {"group", "help", "add"},
+      {"-m", "fast", "group", "list"},
+      {"gruop"},
+      {"own", "--mode", "fast"},
+  };
+  for (const auto& line : lines) {
+    SCOPED_TRACE(::testing::PrintToString(line));
+    std::vector<std::string> argv = line;
+    argv.insert(argv.begin(), "toy");
+    auto eager = parse(toy_command(), argv);
+    auto deferred = parse(deferred_toy(), argv);
+    ASSERT_EQ(eager.ok(), deferred.ok());
+    if (eager.ok()) {
+      EXPECT_EQ(describe(eager.value()), describe(deferred.value()));
+    } else {
+      EXPECT_EQ(eager.error().text.plain(), deferred.error().text.plain());
+      EXPECT_EQ(eager.error().exit_status, deferred.error().exit_status);
+    }
+  }
+  deferred_fills = 0;
+  ASSERT_TRUE(parse(deferred_toy(), {"toy", "own"}).ok());
+  EXPECT_EQ(deferred_fills, 0);
+  ASSERT_TRUE(parse(deferred_toy(), {"toy", "run", "--name", "n", "--id", "1"}).ok());
+  EXPECT_EQ(deferred_fills, 1);
+  const Command whole = prepare(deferred_toy(), "toy");
+  EXPECT_EQ(deferred_fills, 3);
+  EXPECT_EQ(whole.subcommands[0].fill, nullptr);
+  EXPECT_EQ(help_page(whole.subcommands[0], true).plain(),
+            help_page(prepare(toy_command(), "toy").subcommands[0], true).plain());
+}
+
 TEST(Help, ListsOptionsInOrderWithDefaultsAndValues) {
   auto r = run({"run", "-h"});
   ASSERT_FALSE(r.ok());

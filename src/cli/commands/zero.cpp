@@ -1,0 +1,36 @@
+// The `zero` subcommand: its options, bound to commands::Zero.
+
+#include "cli/commands/shared_options.hpp"
+#include "cli/commands/subcommands.hpp"
+
+namespace marvane::commands {
+namespace {
+
+using cli::bind;
+using cli::option;
+
+constexpr std::array kFields = {
+    bind<&Zero::velocity>(options::velocity("Initial velocity (fps for imperial, m/s for metric)").required_is()),
+    bind<&Zero::bc>(options::bc().required_is()),
+    bind<&Zero::mass>(options::mass().required_is()),
+    bind<&Zero::diameter>(options::diameter().required_is()),
+    bind<&Zero::target_distance>(
+        option("target_distance").required_is().help_text("Target distance (yards for imperial, meters for metric)")),
+    bind<&Zero::target_height>(option("target_height")
+                                   .default_is("0.0")
+                                   .hyphen_values()
+                                   .help_text("Target height (yards for imperial, meters for metric)")),
+    bind<&Zero::sight_height>(options::sight_height()),
+    bind<&Zero::temperature>(options::temperature()),
+    bind<&Zero::pressure>(options::pressure()),
+    bind<&Zero::humidity>(options::humidity()),
+    bind<&Zero::altitude>(options::altitude()),
+    bind<&Zero::output>(options::output()),
+};
+
+}  // namespace
+
+constinit const cli::Subcommand<Commands> zero_subcommand =
+    cli::record_subcommand<Commands, kFields>("zero", "Calculate zero angle for a target");
+
+}  // namespace marvane::commands
