@@ -47,20 +47,54 @@ struct DecodeError {
   std::string message;
 };
 
+// One word of an enum's closed value set: the variant, its canonical word
+// (shown in help and errors), its help (long help only) and up to three
+// aliases (accepted, never shown; unused entries empty).
+template <typename E>
+struct Word {
+  E value{};
+  std::string_view name;
+  std::string_view help = {};
+  std::array<std::string_view, 3> aliases = {};
+};
+
 // The closed word set of an enum used as an option value, specialised next
-// to the enum: `all`, the variants in listing order (a parsed word's index
-// points into it), and `type`, the enum's name in mismatch messages. The
-// word of each variant comes from `possible_value(E)`, found by lookup in
-// the enum's namespace.
+// to the enum with
+//   static constexpr std::array<Word<E>, N> words;  // in listing order
+//   static constexpr std::string_view type;         // the enum's name in mismatch messages
+// A parsed word's index points into `words`.
 template <typename E>
 struct WordSet;
 
-// The possible values of an enum option, in the order of WordSet<E>::all.
+// The possible value of one variant, as the parser lists it.
+template <typename E>
+PossibleValue possible_value_of(E v) {
+  for (const Word<E>& w : WordSet<E>::words) {
+    if (w.value != v) continue;
+    PossibleValue pv{std::string(w.name), std::string(w.help), {}, false};
+    for (std::string_view alias : w.aliases) {
+      if (!alias.empty()) pv.aliases.emplace_back(alias);
+    }
+    return pv;
+  }
+  return {};
+}
+
+// The canonical word of a variant.
+template <typename E>
+constexpr std::string_view word_of(E v) {
+  for (const Word<E>& w : WordSet<E>::words) {
+    if (w.value == v) return w.name;
+  }
+  return {};
+}
+
+// The possible values of an enum option, in listing order.
 template <typename E>
 std::vector<PossibleValue> possible_values() {
   std::vector<PossibleValue> out;
-  out.reserve(WordSet<E>::all.size());
-  for (E v : WordSet<E>::all) out.push_back(possible_value(v));
+  out.reserve(WordSet<E>::words.size());
+  for (const Word<E>& w : WordSet<E>::words) out.push_back(possible_value_of(w.value));
   return out;
 }
 
@@ -267,13 +301,12 @@ void add_fields(Command& cmd) {
   for (const auto& f : Fields) cmd.args.push_back(f.to_arg());
 }
 
-// Two field tables one after the other, as one.
-template <typename Record, std::size_t N, std::size_t M>
-constexpr std::array<Field<Record>, N + M> concat(const std::array<Field<Record>, N>& a,
-                                                  const std::array<Field<Record>, M>& b) {
-  std::array<Field<Record>, N + M> out{};
-  std::copy(a.begin(), a.end(), out.begin());
-  std::copy(b.begin(), b.end(), out.begin() + N);
+// Field tables one after the other, as one.
+template <typename Record, std::size_t... N>
+constexpr std::array<Field<Record>, (N + ...)> concat(const std::array<Field<Record>, N>&... tables) {
+  std::array<Field<Record>, (N + ...)> out{};
+  auto next = out.begin();
+  ((next = std::copy(tables.begin(), tables.end(), next)), ...);
   return out;
 }
 
@@ -341,11 +374,11 @@ template <typename T>
 std::optional<T> FieldReader::convert(std::string_view id, Value& value) {
   if constexpr (std::is_enum_v<T>) {
     const auto* e = std::get_if<EnumValue>(&value);
-    if (e == nullptr || e->index >= WordSet<T>::all.size()) {
+    if (e == nullptr || e->index >= WordSet<T>::words.size()) {
       mismatch(id, value, WordSet<T>::type);
       return std::nullopt;
     }
-    return WordSet<T>::all[e->index];
+    return WordSet<T>::words[e->index].value;
   } else if constexpr (std::is_same_v<T, std::filesystem::path>) {
     auto* p = std::get_if<PathValue>(&value);
     if (p == nullptr) {

@@ -1,8 +1,7 @@
 #pragma once
 
 // The words of the marvane command line's value enums: how each variant is
-// written, listed and helped, and the word sets the option bindings read
-// them with.
+// written, helped and aliased, in the order every listing shows them.
 
 #include <array>
 #include <string_view>
@@ -38,40 +37,73 @@ namespace marvane::cli {
 
 template <>
 struct WordSet<UnitSystem> {
-  static constexpr std::array all = {UnitSystem::Metric, UnitSystem::Imperial};
+  static constexpr std::array<Word<UnitSystem>, 2> words = {{
+      {UnitSystem::Metric, "metric", "Metric units (m/s, kg, meters, Celsius)"},
+      {UnitSystem::Imperial, "imperial", "Imperial units (fps, grains, yards, Fahrenheit)"},
+  }};
   static constexpr std::string_view type = "UnitSystem";
 };
+
 template <>
 struct WordSet<OutputFormat> {
-  static constexpr std::array all = {OutputFormat::Json, OutputFormat::Csv, OutputFormat::Table, OutputFormat::Pdf};
+  static constexpr std::array<Word<OutputFormat>, 4> words = {{
+      {OutputFormat::Json, "json"},
+      {OutputFormat::Csv, "csv"},
+      {OutputFormat::Table, "table"},
+      {OutputFormat::Pdf, "pdf"},
+  }};
   static constexpr std::string_view type = "OutputFormat";
 };
+
 template <>
 struct WordSet<MonteCarloOutput> {
-  static constexpr std::array all = {MonteCarloOutput::Summary, MonteCarloOutput::Full, MonteCarloOutput::Statistics};
+  static constexpr std::array<Word<MonteCarloOutput>, 3> words = {{
+      {MonteCarloOutput::Summary, "summary"},
+      {MonteCarloOutput::Full, "full"},
+      {MonteCarloOutput::Statistics, "statistics"},
+  }};
   static constexpr std::string_view type = "MonteCarloOutput";
 };
+
 template <>
 struct WordSet<DragModelArg> {
-  static constexpr std::array all = {DragModelArg::G1, DragModelArg::G7};
+  static constexpr std::array<Word<DragModelArg>, 2> words = {{
+      {DragModelArg::G1, "g1"},
+      {DragModelArg::G7, "g7"},
+  }};
   static constexpr std::string_view type = "DragModelArg";
 };
+
 template <>
 struct WordSet<AdjustmentUnit> {
-  static constexpr std::array all = {AdjustmentUnit::Mil, AdjustmentUnit::Moa};
+  static constexpr std::array<Word<AdjustmentUnit>, 2> words = {{
+      {AdjustmentUnit::Mil, "mil", "Milliradians (1 MIL = 3.6 inches at 100 yards)"},
+      {AdjustmentUnit::Moa, "moa", "Minutes of Angle (1 MOA = 1.047 inches at 100 yards)"},
+  }};
   static constexpr std::string_view type = "AdjustmentUnit";
 };
+
 template <>
 struct WordSet<WindShearModelArg> {
-  static constexpr std::array all = {WindShearModelArg::None, WindShearModelArg::Logarithmic,
-                                     WindShearModelArg::PowerLaw, WindShearModelArg::EkmanSpiral,
-                                     WindShearModelArg::CustomLayers};
+  static constexpr std::array<Word<WindShearModelArg>, 5> words = {{
+      {WindShearModelArg::None, "none"},
+      {WindShearModelArg::Logarithmic, "logarithmic"},
+      {WindShearModelArg::PowerLaw, "power_law", "", {"power-law", "powerlaw", "exponential"}},
+      {WindShearModelArg::EkmanSpiral, "ekman_spiral", "", {"ekman-spiral", "ekman"}},
+      {WindShearModelArg::CustomLayers, "custom_layers", "", {"custom-layers", "custom"}},
+  }};
   static constexpr std::string_view type = "WindShearModelArg";
 };
+
 template <>
 struct WordSet<CompletionShell> {
-  static constexpr std::array all = {CompletionShell::Bash, CompletionShell::Elvish, CompletionShell::Fish,
-                                     CompletionShell::PowerShell, CompletionShell::Zsh};
+  static constexpr std::array<Word<CompletionShell>, 5> words = {{
+      {CompletionShell::Bash, "bash"},
+      {CompletionShell::Elvish, "elvish"},
+      {CompletionShell::Fish, "fish"},
+      {CompletionShell::PowerShell, "powershell"},
+      {CompletionShell::Zsh, "zsh"},
+  }};
   static constexpr std::string_view type = "CompletionShell";
 };
 

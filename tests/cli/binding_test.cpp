@@ -16,15 +16,11 @@ namespace {
 
 enum class Tone { Soft, Loud };
 
-PossibleValue possible_value(Tone v) {
-  return v == Tone::Loud ? PossibleValue{"loud", "", {"LOUD"}, false} : PossibleValue{"soft", "", {}, false};
-}
-
 }  // namespace
 
 template <>
 struct WordSet<Tone> {
-  static constexpr std::array all = {Tone::Soft, Tone::Loud};
+  static constexpr std::array<Word<Tone>, 2> words = {{{Tone::Soft, "soft"}, {Tone::Loud, "loud", "", {"LOUD"}}}};
   static constexpr std::string_view type = "Tone";
 };
 
@@ -116,9 +112,9 @@ Result<Orders, DecodeError> parse_order(std::vector<std::string> words) {
 }
 
 TEST(Binding, ParsedValuesLandInTheirFields) {
-  auto given = parse_order({"pear", "-s", "2.5", "--limit", "-1", "--count", "+7", "--ratio", "0.1", "-v", "--twist",
-                            "false", "--keep", "true", "--file", "a\xff", "--tag", "x", "--tag", "y", "--tone", "LOUD",
-                            "--alt", "soft"});
+  auto given = parse_order({"pear",  "-s", "2.5",     "--limit", "-1",     "--count", "+7",     "--ratio",
+                            "0.1",   "-v", "--twist", "false",   "--keep", "true",    "--file", "a\xff",
+                            "--tag", "x",  "--tag",   "y",       "--tone", "LOUD",    "--alt",  "soft"});
   ASSERT_TRUE(given.ok()) << given.error().message;
   const Order& o = std::get<Order>(given.value());
   EXPECT_EQ(o.name, "pear");

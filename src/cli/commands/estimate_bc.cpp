@@ -6,9 +6,6 @@
 namespace marvane::commands {
 namespace {
 
-using cli::bind;
-using cli::option;
-
 constexpr std::array kFields = {
     bind<&EstimateBC::velocity>(options::velocity("Initial velocity (fps for imperial, m/s for metric)").required_is()),
     bind<&EstimateBC::mass>(options::mass().required_is()),

@@ -6,9 +6,6 @@
 namespace marvane::commands {
 namespace {
 
-using cli::bind;
-using cli::option;
-
 constexpr std::array kFields = {
     bind<&GenerateBCSegments::bc>(options::bc("Base ballistic coefficient").required_is()),
     bind<&GenerateBCSegments::mass>(options::mass().required_is()),

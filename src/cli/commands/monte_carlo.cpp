@@ -6,9 +6,6 @@
 namespace marvane::commands {
 namespace {
 
-using cli::bind;
-using cli::option;
-
 constexpr std::array kFields = {
     bind<&MonteCarlo::velocity>(options::velocity("Base velocity (fps for imperial, m/s for metric)").required_is()),
     bind<&MonteCarlo::angle>(option("angle").shrt('a').default_is("0.0").help_text("Launch angle (degrees)")),
@@ -37,7 +34,7 @@ constexpr std::array kFields = {
             .help_text(
                 "Hit-zone radius around the point of aim at the target plane (yards for imperial, meters for metric). "
                 "A \"hit\" is a simulation landing within this radius. Default 0.3 m")),
-    bind<&MonteCarlo::output>(option("output").shrt('o').default_is("summary").help_text("Output format")),
+    bind<&MonteCarlo::output>(options::output().default_is("summary")),
 };
 
 }  // namespace

@@ -6,22 +6,11 @@
 namespace marvane::commands {
 namespace {
 
-using cli::bind;
-using cli::option;
-
-constexpr auto kFields =
-    cli::concat(options::checked_bullet<Mpbr>(),
-                std::array{
-                    bind<&Mpbr::vital_zone>(option("vital_zone")
-                                                .default_is("8.0")
-                                                .help_text("Vital zone diameter (inches for imperial, cm for metric)")),
-                    bind<&Mpbr::sight_height>(options::sight_height()),
-                    bind<&Mpbr::temperature>(options::temperature()),
-                    bind<&Mpbr::pressure>(options::pressure()),
-                    bind<&Mpbr::humidity>(options::humidity()),
-                    bind<&Mpbr::altitude>(options::altitude()),
-                    bind<&Mpbr::output>(options::output()),
-                });
+constexpr auto kFields = cli::concat(
+    options::checked_bullet<Mpbr>(),
+    std::array{bind<&Mpbr::vital_zone>(
+        option("vital_zone").default_is("8.0").help_text("Vital zone diameter (inches for imperial, cm for metric)"))},
+    options::sighted_air<Mpbr>(), std::array{bind<&Mpbr::output>(options::output())});
 
 }  // namespace
 

@@ -8,8 +8,6 @@
 namespace marvane::commands {
 namespace {
 
-using cli::bind;
-using cli::option;
 using profile_action::Delete;
 using profile_action::List;
 using profile_action::Save;
@@ -39,9 +37,8 @@ constexpr std::array kSaveFields = {
     bind<&Save::humidity>(options::humidity("Default humidity")),
     bind<&Save::altitude>(options::altitude("Default altitude")),
     bind<&Save::bullet_name>(option("bullet_name").help_text("Bullet name/description")),
-    bind<&Save::wind_speed>(option("wind_speed").help_text("Wind speed (mph or m/s based on --units)")),
-    bind<&Save::wind_direction>(
-        option("wind_direction").help_text("Wind direction (degrees, 0=headwind, 90=from right)")),
+    bind<&Save::wind_speed>(options::wind_speed()),
+    bind<&Save::wind_direction>(options::wind_direction()),
     bind<&Save::shooting_angle>(option("shooting_angle")
                                     .hyphen_values()
                                     .help_text("Shooting angle (degrees, positive = uphill, negative = downhill)")),

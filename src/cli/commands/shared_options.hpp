@@ -10,9 +10,14 @@
 #include "cli/binding.hpp"
 #include "cli/records.hpp"
 
-namespace marvane::commands::options {
+namespace marvane::commands {
 
+// The vocabulary of the subcommand files' field tables.
+using cli::bind;
 using cli::option;
+
+namespace options {
+
 using cli::Option;
 
 constexpr Option velocity(std::string_view help) { return option("velocity").range(0, 6000).shrt('v').help_text(help); }
@@ -48,6 +53,21 @@ constexpr Option saved_profile() {
 constexpr Option zero_distance() {
   return option("zero_distance").required_is().help_text("Zero distance (yards for imperial, meters for metric)");
 }
+constexpr Option wind_speed() { return option("wind_speed").help_text("Wind speed (mph or m/s based on --units)"); }
+constexpr Option wind_direction() {
+  return option("wind_direction").help_text("Wind direction (degrees, 0=headwind, 90=from right)");
+}
+
+// The ranges a table lists.
+constexpr Option start(std::string_view default_text) {
+  return option("start").default_is(default_text).help_text("Start range (yards or meters)");
+}
+constexpr Option end(std::string_view default_text) {
+  return option("end").default_is(default_text).help_text("End range (yards or meters)");
+}
+constexpr Option step(std::string_view default_text) {
+  return option("step").default_is(default_text).help_text("Range step (yards or meters)");
+}
 constexpr Option adjustment_unit() {
   return option("adjustment_unit").default_is("mil").help_text("Adjustment unit (mil or moa)");
 }
@@ -69,7 +89,6 @@ constexpr Option offline_fallback() {
 // flags or by a saved profile (mpbr, come-ups, wind-card).
 template <typename Record>
 constexpr std::array<cli::Field<Record>, 6> checked_bullet() {
-  using cli::bind;
   return {
       bind<&Record::profile>(saved_profile()),
       bind<&Record::velocity>(velocity("Initial velocity (fps or m/s based on --units)")),
@@ -80,4 +99,15 @@ constexpr std::array<cli::Field<Record>, 6> checked_bullet() {
   };
 }
 
-}  // namespace marvane::commands::options
+// The sight height and the air of the shot, in this order.
+template <typename Record>
+constexpr std::array<cli::Field<Record>, 5> sighted_air() {
+  return {
+      bind<&Record::sight_height>(sight_height()), bind<&Record::temperature>(temperature()),
+      bind<&Record::pressure>(pressure()),         bind<&Record::humidity>(humidity()),
+      bind<&Record::altitude>(altitude()),
+  };
+}
+
+}  // namespace options
+}  // namespace marvane::commands

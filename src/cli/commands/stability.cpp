@@ -6,9 +6,6 @@
 namespace marvane::commands {
 namespace {
 
-using cli::bind;
-using cli::option;
-
 constexpr std::array kFields = {
     bind<&Stability::profile>(options::saved_profile()),
     bind<&Stability::mass>(option("mass").shrt('m').help_text("Bullet mass (grains for imperial, grams for metric)")),

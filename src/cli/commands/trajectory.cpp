@@ -7,9 +7,6 @@
 namespace marvane::commands {
 namespace {
 
-using cli::bind;
-using cli::option;
-
 // Right-hand twist unless told otherwise.
 constexpr std::string_view kTwistRightDefault = "true";
 
@@ -51,8 +48,7 @@ constexpr std::array kFields = {
             .help_text(
                 "Integration time step in seconds — RK4/Euler only (the adaptive RK45 default ignores it and steps "
                 "adaptively)")),
-    bind<&Trajectory::wind_speed>(
-        option("wind_speed").default_is("0.0").help_text("Wind speed (mph or m/s based on --units)")),
+    bind<&Trajectory::wind_speed>(options::wind_speed().default_is("0.0")),
     bind<&Trajectory::wind_direction>(
         option("wind_direction")
             .default_is("0.0")

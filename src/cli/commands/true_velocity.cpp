@@ -6,9 +6,6 @@
 namespace marvane::commands {
 namespace {
 
-using cli::bind;
-using cli::option;
-
 constexpr std::array kFields = {
     bind<&TrueVelocity::measured_drop>(
         option("measured_drop").required_is().help_text("Measured drop in MILs at the target range")),
@@ -23,9 +20,7 @@ constexpr std::array kFields = {
         option("chrono_velocity").help_text("Chronograph velocity for comparison (fps for imperial, m/s for metric)")),
     bind<&TrueVelocity::zero_distance>(
         option("zero_distance").default_is("100.0").help_text("Zero distance (yards for imperial, meters for metric)")),
-    bind<&TrueVelocity::sight_height>(option("sight_height")
-                                          .default_is("2.0")
-                                          .help_text("Sight height above bore (inches for imperial, mm for metric)")),
+    bind<&TrueVelocity::sight_height>(options::sight_height().default_is("2.0")),
     bind<&TrueVelocity::temperature>(
         option("temperature")
             .help_text("Temperature (Fahrenheit for imperial, Celsius for metric; default 59 F / 15 C)")),

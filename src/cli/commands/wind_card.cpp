@@ -6,9 +6,6 @@
 namespace marvane::commands {
 namespace {
 
-using cli::bind;
-using cli::option;
-
 constexpr auto kFields = cli::concat(
     options::checked_bullet<WindCard>(),
     std::array{
@@ -16,13 +13,14 @@ constexpr auto kFields = cli::concat(
         bind<&WindCard::wind_speeds>(option("wind_speeds")
                                          .default_is("5,10,15,20")
                                          .help_text("Comma-separated wind speeds to calculate (mph or m/s)")),
-        bind<&WindCard::start>(option("start").default_is("100.0").help_text("Start range (yards or meters)")),
-        bind<&WindCard::end>(option("end").default_is("1000.0").help_text("End range (yards or meters)")),
-        bind<&WindCard::step>(option("step").default_is("100.0").help_text("Range step (yards or meters)")),
+        bind<&WindCard::start>(options::start("100.0")),
+        bind<&WindCard::end>(options::end("1000.0")),
+        bind<&WindCard::step>(options::step("100.0")),
         bind<&WindCard::adjustment_unit>(options::adjustment_unit()),
         bind<&WindCard::sight_height>(options::sight_height()),
         bind<&WindCard::temperature>(options::temperature()),
         bind<&WindCard::pressure>(options::pressure()),
+        // Unlike the other commands' humidity, any number.
         bind<&WindCard::humidity>(option("humidity").default_is("50.0").help_text("Humidity (0-100%)")),
         bind<&WindCard::altitude>(options::altitude()),
         bind<&WindCard::output>(options::output()),

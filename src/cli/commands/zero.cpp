@@ -6,27 +6,21 @@
 namespace marvane::commands {
 namespace {
 
-using cli::bind;
-using cli::option;
-
-constexpr std::array kFields = {
-    bind<&Zero::velocity>(options::velocity("Initial velocity (fps for imperial, m/s for metric)").required_is()),
-    bind<&Zero::bc>(options::bc().required_is()),
-    bind<&Zero::mass>(options::mass().required_is()),
-    bind<&Zero::diameter>(options::diameter().required_is()),
-    bind<&Zero::target_distance>(
-        option("target_distance").required_is().help_text("Target distance (yards for imperial, meters for metric)")),
-    bind<&Zero::target_height>(option("target_height")
-                                   .default_is("0.0")
-                                   .hyphen_values()
-                                   .help_text("Target height (yards for imperial, meters for metric)")),
-    bind<&Zero::sight_height>(options::sight_height()),
-    bind<&Zero::temperature>(options::temperature()),
-    bind<&Zero::pressure>(options::pressure()),
-    bind<&Zero::humidity>(options::humidity()),
-    bind<&Zero::altitude>(options::altitude()),
-    bind<&Zero::output>(options::output()),
-};
+constexpr auto kFields = cli::concat(
+    std::array{
+        bind<&Zero::velocity>(options::velocity("Initial velocity (fps for imperial, m/s for metric)").required_is()),
+        bind<&Zero::bc>(options::bc().required_is()),
+        bind<&Zero::mass>(options::mass().required_is()),
+        bind<&Zero::diameter>(options::diameter().required_is()),
+        bind<&Zero::target_distance>(option("target_distance")
+                                         .required_is()
+                                         .help_text("Target distance (yards for imperial, meters for metric)")),
+        bind<&Zero::target_height>(option("target_height")
+                                       .default_is("0.0")
+                                       .hyphen_values()
+                                       .help_text("Target height (yards for imperial, meters for metric)")),
+    },
+    options::sighted_air<Zero>(), std::array{bind<&Zero::output>(options::output())});
 
 }  // namespace
 
