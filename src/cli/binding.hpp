@@ -8,7 +8,7 @@
 //   T                       a value the parser always supplies (required or defaulted)
 //   std::optional<T>        absent unless given
 //   std::vector<std::string> every occurrence, in order (a repeatable option)
-//   bool                    a flag (present or not); see Option::bool_value
+//   bool                    a flag (present or not), unless Option::takes_bool_value
 // with T one of double, float, std::uint64_t, bool, std::string,
 // std::filesystem::path or an enum with a WordSet.
 //
@@ -34,22 +34,22 @@
 
 namespace marvane::cli {
 
-// A failure to decode a match result. Only a definition and a decoder that
-// disagree produce one; the command line itself is checked by the parser.
+/// A failure to decode a match result. Only a definition and a decoder that
+/// disagree produce one; the command line itself is checked by the parser.
 struct DecodeError {
   enum class Kind {
     MissingSubcommand,
     UnrecognizedSubcommand,
     MissingRequiredArgument,
-    Mismatch,  // an id read with another type than its parser yields
+    Mismatch,  ///< an id read with another type than its parser yields
   };
   Kind kind = Kind::MissingRequiredArgument;
   std::string message;
 };
 
-// One word of an enum's closed value set: the variant, its canonical word
-// (shown in help and errors), its help (long help only) and up to three
-// aliases (accepted, never shown; unused entries empty).
+/// One word of an enum's closed value set: the variant, its canonical word
+/// (shown in help and errors), its help (long help only) and up to three
+/// aliases (accepted, never shown; unused entries empty).
 template <typename E>
 struct Word {
   E value{};
@@ -58,15 +58,15 @@ struct Word {
   std::array<std::string_view, 3> aliases = {};
 };
 
-// The closed word set of an enum used as an option value, specialised next
-// to the enum with
-//   static constexpr std::array<Word<E>, N> words;  // in listing order
-//   static constexpr std::string_view type;         // the enum's name in mismatch messages
-// A parsed word's index points into `words`.
+/// The closed word set of an enum used as an option value, specialised next
+/// to the enum with
+///   static constexpr std::array<Word<E>, N> words;  // in listing order
+///   static constexpr std::string_view type;         // the enum's name in mismatch messages
+/// A parsed word's index points into `words`.
 template <typename E>
 struct WordSet;
 
-// The possible value of one variant, as the parser lists it.
+/// The possible value of one variant, as the parser lists it.
 template <typename E>
 PossibleValue possible_value_of(E v) {
   for (const Word<E>& w : WordSet<E>::words) {
@@ -80,7 +80,7 @@ PossibleValue possible_value_of(E v) {
   return {};
 }
 
-// The canonical word of a variant.
+/// The canonical word of a variant.
 template <typename E>
 constexpr std::string_view word_of(E v) {
   for (const Word<E>& w : WordSet<E>::words) {
@@ -89,7 +89,7 @@ constexpr std::string_view word_of(E v) {
   return {};
 }
 
-// The possible values of an enum option, in listing order.
+/// The possible values of an enum option, in listing order.
 template <typename E>
 std::vector<PossibleValue> possible_values() {
   std::vector<PossibleValue> out;
@@ -98,13 +98,13 @@ std::vector<PossibleValue> possible_values() {
   return out;
 }
 
-// Reads typed values out of one level's match result, moving them out. The
-// first failure sticks and every later read returns an empty value.
+/// Reads typed values out of one level's match result, moving them out. The
+/// first failure sticks and every later read returns an empty value.
 class FieldReader {
  public:
   explicit FieldReader(Matches& m) : m_(m) {}
 
-  // The value of `id`; a failure when there is none.
+  /// The value of `id`; a failure when there is none.
   template <typename T>
   T required(std::string_view id) {
     auto v = take<T>(id);
@@ -113,13 +113,13 @@ class FieldReader {
     return T{};
   }
 
-  // The value of `id`, if any.
+  /// The value of `id`, if any.
   template <typename T>
   std::optional<T> optional(std::string_view id) {
     return take<T>(id);
   }
 
-  // Every text value of `id`, in command-line order.
+  /// Every text value of `id`, in command-line order.
   std::vector<std::string> list(std::string_view id);
 
   const std::optional<DecodeError>& error() const { return error_; }
@@ -135,7 +135,7 @@ class FieldReader {
   template <typename T>
   std::optional<T> convert(std::string_view id, Value& value);
 
-  // The first value of `id`, removed from the matches; none after a failure.
+  /// The first value of `id`, removed from the matches; none after a failure.
   std::optional<Value> take_value(std::string_view id);
   void missing(std::string_view id);
   void mismatch(std::string_view id, const Value& value, std::string_view wanted);
@@ -144,11 +144,11 @@ class FieldReader {
   std::optional<DecodeError> error_;
 };
 
-// How one option is spelled and shown, independent of the field it fills.
-// Built by chaining, usable in constant expressions:
-//   option("humidity").range(0, 100).default_is("50.0").help_text("Humidity (0-100%)")
+/// How one option is spelled and shown, independent of the field it fills.
+/// Built by chaining, usable in constant expressions:
+///   option("humidity").range(0, 100).default_is("50.0").help_text("Humidity (0-100%)")
 struct Option {
-  std::string_view id;  // also the long name, with '-' for '_'
+  std::string_view id;  ///< also the long name, with '-' for '_'
   bool is_positional = false;
   char short_name = 0;
   std::string_view value_name;
@@ -159,7 +159,7 @@ struct Option {
   bool allow_hyphen_values = false;
   bool global = false;
   bool bool_value = false;                          // a bool field read as "true"/"false" rather than a flag
-  std::optional<std::pair<double, double>> bounds;  // a real number within [min, max]
+  std::optional<std::pair<double, double>> bounds;  ///< a real number within [min, max]
 
   constexpr Option shrt(char c) const { return with(&Option::short_name, c); }
   constexpr Option value_name_is(std::string_view name) const { return with(&Option::value_name, name); }
@@ -187,33 +187,33 @@ struct Option {
   }
 };
 
-// An option named by id (`--velocity` for "velocity").
+/// An option named by id (`--velocity` for "velocity").
 constexpr Option option(std::string_view id) {
   Option o;
   o.id = id;
   return o;
 }
 
-// A positional argument.
+/// A positional argument.
 constexpr Option positional(std::string_view id) {
   Option o = option(id);
   o.is_positional = true;
   return o;
 }
 
-// How a field's type reads: the value kind, and whether the field is a
-// flag or a list. Shared by every record; see bind.
+/// How a field's type reads: the value kind, and whether the field is a
+/// flag or a list. Shared by every record; see bind.
 struct FieldShape {
   ValueKind kind = ValueKind::Text;
   bool flag = false;
   bool list = false;
-  std::vector<PossibleValue> (*values)() = nullptr;  // an enum's words
+  std::vector<PossibleValue> (*values)() = nullptr;  ///< an enum's words
 };
 
-// The argument an option and a field's shape make.
+/// The argument an option and a field's shape make.
 Arg make_arg(const Option& spec, const FieldShape& shape);
 
-// One option bound to one field of Record.
+/// One option bound to one field of Record.
 template <typename Record>
 struct Field {
   using RecordType = Record;
@@ -265,7 +265,7 @@ constexpr FieldShape shape_of_value() {
 
 }  // namespace detail
 
-// Binds an option to the field `Member` points at (`&Record::field`).
+/// Binds an option to the field `Member` points at (`&Record::field`).
 template <auto Member>
 constexpr Field<typename detail::MemberOf<decltype(Member)>::Record> bind(Option spec) {
   using Record = typename detail::MemberOf<decltype(Member)>::Record;
@@ -294,14 +294,14 @@ constexpr Field<typename detail::MemberOf<decltype(Member)>::Record> bind(Option
   return f;
 }
 
-// Adds the arguments of a field table to a command, in table order.
+/// Adds the arguments of a field table to a command, in table order.
 template <const auto& Fields>
 void add_fields(Command& cmd) {
   cmd.args.reserve(cmd.args.size() + std::size(Fields));
   for (const auto& f : Fields) cmd.args.push_back(f.to_arg());
 }
 
-// Field tables one after the other, as one.
+/// Field tables one after the other, as one.
 template <typename Record, std::size_t... N>
 constexpr std::array<Field<Record>, (N + ...)> concat(const std::array<Field<Record>, N>&... tables) {
   std::array<Field<Record>, (N + ...)> out{};
@@ -310,15 +310,15 @@ constexpr std::array<Field<Record>, (N + ...)> concat(const std::array<Field<Rec
   return out;
 }
 
-// Reads every field of a table into `record`, in table order.
+/// Reads every field of a table into `record`, in table order.
 template <typename Record, typename Table>
 void read_fields(FieldReader& reader, Record& record, const Table& fields) {
   for (const auto& f : fields) f.read(reader, record, f.spec.id);
 }
 
-// A subcommand as one alternative of Variant: declared by name and about,
-// its body added (fill) and its matches decoded only when a command line
-// reaches it.
+/// A subcommand as one alternative of Variant: declared by name and about,
+/// its body added (fill) and its matches decoded only when a command line
+/// reaches it.
 template <typename Variant>
 struct Subcommand {
   std::string_view name;
@@ -326,7 +326,7 @@ struct Subcommand {
   void (*fill)(Command& cmd) = nullptr;
   Result<Variant, DecodeError> (*decode)(Matches& matches) = nullptr;
 
-  // The command as its parent lists it: name, about, and the deferred body.
+  /// The command as its parent lists it: name, about, and the deferred body.
   Command declared() const {
     Command c;
     c.name = std::string(name);
@@ -336,7 +336,7 @@ struct Subcommand {
   }
 };
 
-// Decodes a level's matches into the record of a field table.
+/// Decodes a level's matches into the record of a field table.
 template <typename Variant, const auto& Fields>
 Result<Variant, DecodeError> decode_fields(Matches& matches) {
   using Record = typename std::remove_cvref_t<decltype(Fields)>::value_type::RecordType;
@@ -347,7 +347,7 @@ Result<Variant, DecodeError> decode_fields(Matches& matches) {
   return Variant{std::move(record)};
 }
 
-// The subcommand whose arguments are the fields of one record.
+/// The subcommand whose arguments are the fields of one record.
 template <typename Variant, const auto& Fields>
 constexpr Subcommand<Variant> record_subcommand(std::string_view name, std::string_view about) {
   return {name, about, &add_fields<Fields>, &decode_fields<Variant, Fields>};
@@ -356,7 +356,7 @@ constexpr Subcommand<Variant> record_subcommand(std::string_view name, std::stri
 DecodeError missing_subcommand();
 DecodeError unrecognized_subcommand(const std::string& name);
 
-// Decodes the chosen subcommand of a level with the one of that name.
+/// Decodes the chosen subcommand of a level with the one of that name.
 template <typename Variant>
 Result<Variant, DecodeError> decode_chosen(Matches& matches, std::span<const Subcommand<Variant>* const> subcommands) {
   if (!matches.subcommand) return make_err(missing_subcommand());
@@ -367,7 +367,7 @@ Result<Variant, DecodeError> decode_chosen(Matches& matches, std::span<const Sub
   return make_err(unrecognized_subcommand(chosen->name));
 }
 
-// The words of enum values in mismatch messages.
+/// The name of a value's type in mismatch messages ("f64", "String", ...).
 std::string_view value_type_name(const Value& value);
 
 template <typename T>

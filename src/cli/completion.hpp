@@ -14,7 +14,7 @@ namespace marvane::cli {
 
 enum class Shell { Bash, Elvish, Fish, PowerShell, Zsh };
 
-// The complete script for `shell` that completes the command as `bin_name`.
+/// The complete script for `shell` that completes the command as `bin_name`.
 std::string generate_completion(Shell shell, const Command& definition, std::string_view bin_name);
 
 }  // namespace marvane::cli

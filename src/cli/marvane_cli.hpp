@@ -18,22 +18,22 @@
 
 namespace marvane {
 
-// The default text of trajectory's --twist-right, made once per process.
+/// The default text of trajectory's --twist-right, made once per process.
 const std::string& twist_right_default_text();
 
-// Decoding; values are moved out of the match result.
+/// Decoding; values are moved out of the match result.
 Result<Commands, DecodeError> commands_from_matches(cli::Matches& matches);
 Result<ProfileAction, DecodeError> profile_action_from_matches(cli::Matches& matches);
-// Takes `units` from the root, then the subcommand.
+/// Takes `units` from the root, then the subcommand.
 Result<Cli, DecodeError> decode_cli(cli::Matches& matches);
 
-// Parses the process arguments (argv[0] the program path) and decodes them.
-// The error is what to print and the exit status: help and version (0, on
-// standard output), usage errors and decoding failures of any kind (2,
-// standard error). Only the subcommand the command line names is defined.
+/// Parses the process arguments (argv[0] the program path) and decodes them.
+/// The error is what to print and the exit status: help and version (0, on
+/// standard output), usage errors and decoding failures of any kind (2,
+/// standard error). Only the subcommand the command line names is defined.
 Result<Cli, cli::Outcome> parse_cli(const std::vector<std::string>& argv);
 
-// The completion script for `shell`, completing the command "marvane".
+/// The completion script for `shell`, completing the command "marvane".
 std::string completion_script(CompletionShell shell);
 
 }  // namespace marvane

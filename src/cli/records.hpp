@@ -19,13 +19,14 @@
 
 namespace marvane {
 
-// Default base URLs of the BC5D table server and of the calculation service.
+/// Default base URLs of the BC5D table server and of the calculation service.
 inline constexpr std::string_view kDefaultBcTableUrl = "https://tables.marvane.dev/downloads/bc5d";
 inline constexpr std::string_view kDefaultApiUrl = "https://api.marvane.dev";
 
-// One record per subcommand; fields are the option ids in declaration order.
+/// One record per subcommand; fields are the option ids in declaration order.
 namespace commands {
 
+/// `marvane trajectory`: one shot, its inputs from flags, CSV rows or a saved profile.
 struct Trajectory {
   std::optional<std::filesystem::path> profile;
   std::optional<std::string> profile_row;
@@ -112,6 +113,7 @@ struct Trajectory {
   AdjustmentUnit adjustment_unit = AdjustmentUnit::Mil;
 };
 
+/// `marvane monte-carlo`: the spread of many shots with varied inputs.
 struct MonteCarlo {
   double velocity = 0.0;
   double angle = 0.0;
@@ -130,6 +132,7 @@ struct MonteCarlo {
   MonteCarloOutput output = MonteCarloOutput::Summary;
 };
 
+/// `marvane zero`: the launch angle that hits a target.
 struct Zero {
   double velocity = 0.0;
   double bc = 0.0;
@@ -145,6 +148,7 @@ struct Zero {
   OutputFormat output = OutputFormat::Table;
 };
 
+/// `marvane estimate-bc`: a ballistic coefficient fitted to measured drops or velocities.
 struct EstimateBC {
   double velocity = 0.0;
   double mass = 0.0;
@@ -165,6 +169,7 @@ struct EstimateBC {
   OutputFormat output = OutputFormat::Table;
 };
 
+/// `marvane generate-bc-segments`: velocity bands of a bullet's ballistic coefficient.
 struct GenerateBCSegments {
   double bc = 0.0;
   double mass = 0.0;
@@ -174,6 +179,7 @@ struct GenerateBCSegments {
   OutputFormat output = OutputFormat::Table;
 };
 
+/// `marvane true-velocity`: the muzzle velocity that explains an observed drop.
 struct TrueVelocity {
   double measured_drop = 0.0;
   double range = 0.0;
@@ -200,6 +206,7 @@ struct TrueVelocity {
   OutputFormat output = OutputFormat::Table;
 };
 
+/// `marvane mpbr`: the maximum point-blank range for a vital zone.
 struct Mpbr {
   std::optional<std::string> profile;
   std::optional<double> velocity;
@@ -216,6 +223,7 @@ struct Mpbr {
   OutputFormat output = OutputFormat::Table;
 };
 
+/// `marvane come-ups`: elevation adjustments over a range of distances.
 struct ComeUps {
   std::optional<std::string> profile;
   std::optional<double> velocity;
@@ -238,6 +246,7 @@ struct ComeUps {
   OutputFormat output = OutputFormat::Table;
 };
 
+/// `marvane wind-card`: wind holds at several wind speeds.
 struct WindCard {
   std::optional<std::string> profile;
   std::optional<double> velocity;
@@ -259,6 +268,7 @@ struct WindCard {
   OutputFormat output = OutputFormat::Table;
 };
 
+/// `marvane stability`: the gyroscopic stability of a bullet in a barrel.
 struct Stability {
   std::optional<std::string> profile;
   std::optional<double> mass;
@@ -272,6 +282,7 @@ struct Stability {
   OutputFormat output = OutputFormat::Table;
 };
 
+/// `marvane range-table`: drop, wind, velocity, energy and time of flight by distance.
 struct RangeTable {
   std::optional<std::string> profile;
   std::optional<double> velocity;
@@ -299,6 +310,7 @@ struct RangeTable {
 // The actions of `profile save|list|show|delete`.
 namespace profile_action {
 
+/// `profile save NAME`: a profile to store.
 struct Save {
   std::string name;
   double velocity = 0.0;
@@ -323,48 +335,56 @@ struct Save {
   std::optional<double> bullet_length;
 };
 
+/// `profile list`.
 struct List {};
 
+/// `profile show NAME`.
 struct Show {
   std::string name;
 };
 
+/// `profile delete NAME`.
 struct Delete {
   std::string name;
 };
 
 }  // namespace profile_action
 
+/// The action `profile` was given.
 using ProfileAction =
     std::variant<profile_action::Save, profile_action::List, profile_action::Show, profile_action::Delete>;
 
 namespace commands {
 
+/// `marvane profile`: one action on the saved profiles.
 struct Profile {
   ProfileAction action;
 };
 
+/// `marvane completions SHELL`: a completion script.
 struct Completions {
   CompletionShell shell = CompletionShell::Bash;
 };
 
 }  // namespace commands
 
+/// The subcommand a command line names, with its options.
 using Commands = std::variant<commands::Trajectory, commands::MonteCarlo, commands::Zero, commands::EstimateBC,
                               commands::GenerateBCSegments, commands::TrueVelocity, commands::Mpbr, commands::ComeUps,
                               commands::WindCard, commands::Stability, commands::RangeTable, commands::Profile,
                               commands::Completions>;
 
+/// A definition and a decoder that disagree (see cli::DecodeError).
 using DecodeError = cli::DecodeError;
 
-// The decoded command line.
+/// The decoded command line.
 struct Cli {
   UnitSystem units = UnitSystem::Imperial;
   Commands command;
 
-  // A fresh definition of the marvane command. The subcommands' bodies are
-  // deferred (cli::Command::fill): the parser fills those a command line
-  // reaches, cli::prepare fills them all.
+  /// A fresh definition of the marvane command. The subcommands' bodies are
+  /// deferred (cli::Command::fill): the parser fills those a command line
+  /// reaches, cli::prepare fills them all.
   static cli::Command build_command();
 };
 

@@ -12,7 +12,7 @@
 
 namespace marvane {
 
-// The word, help text and aliases of each variant, as the parser lists them.
+/// The word, help text and aliases of each variant, as the parser lists them.
 cli::PossibleValue possible_value(UnitSystem v);
 cli::PossibleValue possible_value(OutputFormat v);
 cli::PossibleValue possible_value(MonteCarloOutput v);
@@ -21,8 +21,8 @@ cli::PossibleValue possible_value(AdjustmentUnit v);
 cli::PossibleValue possible_value(WindShearModelArg v);
 cli::PossibleValue possible_value(CompletionShell v);
 
-// The canonical word of a variant ("metric", "power_law", "g7", ...). For
-// WindShearModelArg it is also the model name handed to the engine.
+/// The canonical word of a variant ("metric", "power_law", "g7", ...). For
+/// WindShearModelArg it is also the model name handed to the engine.
 std::string_view as_word(UnitSystem v);
 std::string_view as_word(OutputFormat v);
 std::string_view as_word(MonteCarloOutput v);

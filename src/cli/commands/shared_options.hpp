@@ -12,7 +12,7 @@
 
 namespace marvane::commands {
 
-// The vocabulary of the subcommand files' field tables.
+/// The vocabulary of the subcommand files' field tables.
 using cli::bind;
 using cli::option;
 
@@ -58,7 +58,7 @@ constexpr Option wind_direction() {
   return option("wind_direction").help_text("Wind direction (degrees, 0=headwind, 90=from right)");
 }
 
-// The ranges a table lists.
+/// The ranges a table lists.
 constexpr Option start(std::string_view default_text) {
   return option("start").default_is(default_text).help_text("Start range (yards or meters)");
 }
@@ -72,7 +72,7 @@ constexpr Option adjustment_unit() {
   return option("adjustment_unit").default_is("mil").help_text("Adjustment unit (mil or moa)");
 }
 
-// Correction tables and the calculation service.
+/// Correction tables and the calculation service.
 constexpr Option bc_table_dir() {
   return option("bc_table_dir").value_name_is("DIR").help_text("Use caliber-specific 5D BC correction tables");
 }
@@ -85,8 +85,8 @@ constexpr Option offline_fallback() {
   return option("offline_fallback").help_text("Use local calculation if API fails");
 }
 
-// The first six options of the subcommands that check a bullet given by
-// flags or by a saved profile (mpbr, come-ups, wind-card).
+/// The first six options of the subcommands that check a bullet given by
+/// flags or by a saved profile (mpbr, come-ups, wind-card).
 template <typename Record>
 constexpr std::array<cli::Field<Record>, 6> checked_bullet() {
   return {
@@ -99,7 +99,7 @@ constexpr std::array<cli::Field<Record>, 6> checked_bullet() {
   };
 }
 
-// The sight height and the air of the shot, in this order.
+/// The sight height and the air of the shot, in this order.
 template <typename Record>
 constexpr std::array<cli::Field<Record>, 5> sighted_air() {
   return {
