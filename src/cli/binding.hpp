@@ -158,8 +158,17 @@ struct Option {
   bool required = false;
   bool allow_hyphen_values = false;
   bool global = false;
-  bool bool_value = false;                          // a bool field read as "true"/"false" rather than a flag
+  bool bool_value = false;                          ///< a bool field read as "true"/"false", not a flag
   std::optional<std::pair<double, double>> bounds;  ///< a real number within [min, max]
+
+  /// A copy with one member set. Defined ahead of the builders, so that
+  /// constant evaluation sees it.
+  template <typename T, typename V>
+  constexpr Option with(T Option::*field, V value) const {
+    Option copy = *this;
+    copy.*field = std::move(value);
+    return copy;
+  }
 
   constexpr Option shrt(char c) const { return with(&Option::short_name, c); }
   constexpr Option value_name_is(std::string_view name) const { return with(&Option::value_name, name); }
@@ -176,14 +185,6 @@ struct Option {
   constexpr Option takes_bool_value() const { return with(&Option::bool_value, true); }
   constexpr Option range(double min, double max) const {
     return with(&Option::bounds, std::optional<std::pair<double, double>>(std::pair{min, max}));
-  }
-
- private:
-  template <typename T, typename V>
-  constexpr Option with(T Option::*field, V value) const {
-    Option copy = *this;
-    copy.*field = std::move(value);
-    return copy;
   }
 };
 
