@@ -44,33 +44,44 @@ std::vector<double> bccr_velocity_ladder(double muzzle_velocity_fps) {
   return ladder;
 }
 
-std::optional<std::vector<BcSegment>> generate_bc5d_segments(Bc5dTableManager& manager,
-                                                             const Bc5dLadderRequest& r,
-                                                             Diagnostics& diagnostics) {
-  const std::vector<double> ladder = bc5d_velocity_ladder(r.include_muzzle_velocity, r.muzzle_velocity_fps);
-  const double reference_mv = ladder.empty() ? 3000.0 : ladder.front();
-
+std::vector<BcSegment> ladder_bands(const std::vector<double>& ladder, double bc,
+                                    const std::function<std::optional<double>(double)>& factor_at) {
   std::vector<BcSegment> bands;
   for (std::size_t i = 1; i < ladder.size(); ++i) {
     const double upper = ladder[i - 1];
     const double lower = ladder[i];
-    auto factor = manager.lookup(r.drag_model, r.caliber_in, r.weight_grains, r.bc, reference_mv,
-                                 (upper + lower) * 0.5);
-    if (!factor.ok()) continue;
-    bands.push_back(BcSegment{lower, upper, factor.value() * r.bc});
+    if (const auto factor = factor_at((upper + lower) * 0.5)) bands.push_back(BcSegment{lower, upper, *factor * bc});
   }
+  return bands;
+}
 
-  if (bands.empty()) {
-    diagnostics.line("Warning: No BC5D table data found for caliber " + format_fixed(r.caliber_in, 3) + "\"");
-    return std::nullopt;
-  }
-
+std::string bc_range_text(const std::vector<BcSegment>& bands) {
   double smallest = bands.front().bc;
   double largest = bands.front().bc;
   for (const BcSegment& band : bands) {
     smallest = std::min(smallest, band.bc);
     largest = std::max(largest, band.bc);
   }
+  return "BC range " + format_fixed(smallest, 5) + " - " + format_fixed(largest, 5) + " across velocity envelope";
+}
+
+std::optional<std::vector<BcSegment>> generate_bc5d_segments(Bc5dTableManager& manager,
+                                                             const Bc5dLadderRequest& r,
+                                                             Diagnostics& diagnostics) {
+  const std::vector<double> ladder = bc5d_velocity_ladder(r.include_muzzle_velocity, r.muzzle_velocity_fps);
+  const double reference_mv = ladder.empty() ? 3000.0 : ladder.front();
+
+  std::vector<BcSegment> bands = ladder_bands(ladder, r.bc, [&](double velocity) -> std::optional<double> {
+    auto factor = manager.lookup(r.drag_model, r.caliber_in, r.weight_grains, r.bc, reference_mv, velocity);
+    if (!factor.ok()) return std::nullopt;
+    return factor.value();
+  });
+
+  if (bands.empty()) {
+    diagnostics.line("Warning: No BC5D table data found for caliber " + format_fixed(r.caliber_in, 3) + "\"");
+    return std::nullopt;
+  }
+
   const double length =
       r.length_given ? r.bullet_length_in : bc5d_estimated_length_in(r.caliber_in, r.weight_grains);
 
@@ -79,8 +90,7 @@ std::optional<std::vector<BcSegment>> generate_bc5d_segments(Bc5dTableManager& m
   text += "BC5D Table: " + format_fixed(r.caliber_in, 3) + "\" caliber, " + format_fixed(r.weight_grains, 1) +
           "gr, " + format_fixed(length, 3) + "\" length (" + (r.length_from_user ? "user" : "est") +
           "; not a lookup axis)\n";
-  text += "BC5D Table: BC range " + format_fixed(smallest, 5) + " - " + format_fixed(largest, 5) +
-          " across velocity envelope\n";
+  text += "BC5D Table: " + bc_range_text(bands) + "\n";
   if (r.ladder_units) {
     const bool metric = *r.ladder_units == UnitSystem::Metric;
     const double k = metric ? units::kMetresPerSecondPerFpsBands : 1.0;

@@ -4,6 +4,7 @@
 // shared by the trajectory and velocity-truing commands, and the velocity
 // grids that both table kinds are sampled on.
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -34,6 +35,16 @@ std::vector<double> bc5d_velocity_ladder(bool include_muzzle_velocity, double mu
 // muzzle velocity and the BCCR grid, keeping values from 500 up to the
 // muzzle velocity. A NaN muzzle velocity keeps nothing.
 std::vector<double> bccr_velocity_ladder(double muzzle_velocity_fps);
+
+// One band per step of the ladder (fastest first): from the step's lower to
+// its upper velocity, its BC the given BC times the factor at the step's
+// middle velocity. A step whose factor is unknown is left out.
+std::vector<BcSegment> ladder_bands(const std::vector<double>& ladder, double bc,
+                                    const std::function<std::optional<double>(double)>& factor_at);
+
+// "BC range <smallest> - <largest> across velocity envelope" of bands (not
+// empty).
+std::string bc_range_text(const std::vector<BcSegment>& bands);
 
 // What the BC5D ladder is built for: the bullet (caliber in inches, BC,
 // weight in grains, length in inches) at a muzzle velocity (ft/s), looked up

@@ -1,6 +1,5 @@
 #include "app/inputs/bc_correction.hpp"
 
-#include <algorithm>
 
 #include "app/inputs/bc5d_ladder.hpp"
 #include "app/inputs/model_choice.hpp"
@@ -32,13 +31,9 @@ std::optional<BcCorrectionOutcome> apply_bccr_table(const BcCorrectionInputs& in
   const double length = table_bullet_length(inputs, weight).inches;
 
   const std::vector<double> ladder = bccr_velocity_ladder(inputs.mv_fps);
-  std::vector<BcSegment> bands;
-  for (std::size_t i = 1; i < ladder.size(); ++i) {
-    const double upper = ladder[i - 1];
-    const double lower = ladder[i];
-    const double factor = table.lookup(model, inputs.base_bc, weight, length, (upper + lower) * 0.5);
-    bands.push_back(BcSegment{lower, upper, factor * inputs.adjusted_bc});
-  }
+  std::vector<BcSegment> bands = ladder_bands(ladder, inputs.adjusted_bc, [&](double velocity) {
+    return std::optional<double>(table.lookup(model, inputs.base_bc, weight, length, velocity));
+  });
   const double muzzle_factor = table.lookup(model, inputs.base_bc, weight, length, inputs.mv_fps);
 
   std::string text = "BC Table: Loaded " + path.string() + " (v" + std::to_string(table.version) + ", " +
@@ -47,16 +42,7 @@ std::optional<BcCorrectionOutcome> apply_bccr_table(const BcCorrectionInputs& in
   text += "BC Table: Muzzle correction=" + format_fixed(muzzle_factor, 4) + " for BC=" +
           format_fixed(inputs.base_bc, 3) + " " + model + " " + format_number(weight) + "gr " +
           format_fixed(length, 3) + "\" @ " + format_fixed(inputs.mv_fps, 0) + "fps\n";
-  if (!bands.empty()) {
-    double smallest = bands.front().bc;
-    double largest = bands.front().bc;
-    for (const BcSegment& band : bands) {
-      smallest = std::min(smallest, band.bc);
-      largest = std::max(largest, band.bc);
-    }
-    text += "BC Table: BC range " + format_fixed(smallest, 5) + " - " + format_fixed(largest, 5) +
-            " across velocity envelope\n";
-  }
+  if (!bands.empty()) text += "BC Table: " + bc_range_text(bands) + "\n";
   diagnostics.write(text);
 
   BcCorrectionOutcome outcome;

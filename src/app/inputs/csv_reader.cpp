@@ -1,12 +1,12 @@
 #include "app/inputs/csv_reader.hpp"
 
-#include <fcntl.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
 #include <utility>
 
+#include "app/inputs/file_system.hpp"
 #include "common/text.hpp"
 
 namespace marvane {
@@ -19,10 +19,7 @@ constexpr int kFailed = -2;
 }  // namespace
 
 Result<CsvReader, std::string> CsvReader::open(const std::string& path) {
-  int fd = -1;
-  do {
-    fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  } while (fd < 0 && errno == EINTR);
+  const int fd = open_for_reading(path);
   if (fd < 0) {
     return make_err("cannot open " + debug_quote(path) + ": " + std::strerror(errno));
   }

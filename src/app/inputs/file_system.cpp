@@ -26,6 +26,14 @@ AppError io_error(std::string_view what, const fs::path& path, int err) {
   return io_error(std::string(what) + " " + debug_quote(path.string()) + ": " + std::strerror(err));
 }
 
+int open_for_reading(const fs::path& path) {
+  int fd = -1;
+  do {
+    fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  } while (fd < 0 && errno == EINTR);
+  return fd;
+}
+
 Result<Unit, AppError> FileSystem::create_folders(const fs::path& folder) {
   std::error_code ec;
   fs::create_directories(folder, ec);
@@ -41,10 +49,7 @@ bool FileSystem::exists(const fs::path& path) const {
 }
 
 Result<std::string, AppError> FileSystem::read_file(const fs::path& path) const {
-  int fd = -1;
-  do {
-    fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  } while (fd < 0 && errno == EINTR);
+  const int fd = open_for_reading(path);
   if (fd < 0) return make_err(io_error("cannot open", path, errno));
   std::string text;
   std::array<char, 16384> buf{};

@@ -20,6 +20,10 @@ AppError io_error(std::string message);
 /// "<what> \"<path>\": <system reason for err>".
 AppError io_error(std::string_view what, const std::filesystem::path& path, int err);
 
+/// open(2) for reading, retried when a signal interrupts it: the descriptor,
+/// or -1 with errno set.
+int open_for_reading(const std::filesystem::path& path);
+
 class FileSystem {
  public:
   virtual ~FileSystem() = default;

@@ -34,9 +34,11 @@ Result<ProfileData, AppError> load_saved_profile(std::string_view name, const Co
 }
 
 Result<ProfileData, Stop> require_saved_profile(std::string_view name, const CommandContext& context) {
-  auto profile = load_saved_profile(name, context);
-  if (!profile) return make_err(Stop::with_line("Error: " + profile.error().display));
-  return convert_profile_units(*profile, context.units);
+  MARVANE_TRY_ASSIGN(const ProfileData profile,
+                     load_saved_profile(name, context).map_error([](const AppError& error) {
+                       return Stop::with_line("Error: " + error.display);
+                     }));
+  return convert_profile_units(profile, context.units);
 }
 
 }  // namespace marvane

@@ -33,10 +33,12 @@ Result<TrajectoryMerge, Stop> merge_trajectory_inputs(const commands::Trajectory
 
   // 2. Saved profile, read in its own unit system and converted to the run's.
   if (a.saved_profile) {
-    auto loaded = load_saved_profile(*a.saved_profile, context);
-    if (!loaded) return make_err(Stop::with_line("Error loading saved profile: " + loaded.error().display));
-    diagnostics.line("Loaded saved profile '" + loaded->name + "'");
-    m.sources.profile = convert_profile_units(*loaded, context.units);
+    MARVANE_TRY_ASSIGN(const ProfileData loaded,
+                       load_saved_profile(*a.saved_profile, context).map_error([](const AppError& error) {
+                         return Stop::with_line("Error loading saved profile: " + error.display);
+                       }));
+    diagnostics.line("Loaded saved profile '" + loaded.name + "'");
+    m.sources.profile = convert_profile_units(loaded, context.units);
   }
 
   // 3. Location row.
