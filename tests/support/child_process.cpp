@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <spawn.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -65,12 +66,12 @@ std::vector<std::string> build_environment(const RunOptions& options) {
   return out;
 }
 
-// In the child: put the pipe end (or nothing) on the standard descriptor.
-void place(int target, StreamMode mode, int pipe_end) {
+// Puts the pipe end (or nothing) on the child's standard descriptor.
+void place(posix_spawn_file_actions_t& actions, int target, StreamMode mode, int pipe_end) {
   if (mode == StreamMode::Closed) {
-    ::close(target);
-  } else if (::dup2(pipe_end, target) < 0) {
-    ::_exit(127);
+    ::posix_spawn_file_actions_addclose(&actions, target);
+  } else {
+    ::posix_spawn_file_actions_adddup2(&actions, pipe_end, target);
   }
 }
 
@@ -102,23 +103,41 @@ RunResult run(const RunOptions& options) {
   struct sigaction previous {};
   ::sigaction(SIGPIPE, &ignore, &previous);
 
-  pid_t pid = ::fork();
-  if (pid < 0) fail("fork");
-  if (pid == 0) {
-    // Default signal handling in the child: the program sets its own.
-    struct sigaction deflt {};
-    deflt.sa_handler = SIG_DFL;
-    ::sigaction(SIGPIPE, &deflt, nullptr);
-    if (options.stdin_closed) {
-      ::close(0);
-    } else if (::dup2(in.read_end, 0) < 0) {
-      ::_exit(127);
-    }
-    place(1, options.stdout_mode, out.write_end);
-    place(2, options.stderr_mode, err.write_end);
-    if (!options.working_dir.empty() && ::chdir(options.working_dir.c_str()) != 0) ::_exit(127);
-    ::execve(binary.c_str(), argv.data(), envp.data());
-    ::_exit(127);
+  // posix_spawn rather than fork: it does not copy the test program's
+  // (sanitizer-sized) page tables for every child.
+  posix_spawn_file_actions_t actions;
+  ::posix_spawn_file_actions_init(&actions);
+  if (options.stdin_closed) {
+    ::posix_spawn_file_actions_addclose(&actions, 0);
+  } else {
+    ::posix_spawn_file_actions_adddup2(&actions, in.read_end, 0);
+  }
+  place(actions, 1, options.stdout_mode, out.write_end);
+  place(actions, 2, options.stderr_mode, err.write_end);
+  if (!options.working_dir.empty()) {
+    ::posix_spawn_file_actions_addchdir_np(&actions, options.working_dir.c_str());
+  }
+  // Default signal handling in the child: the program sets its own.
+  posix_spawnattr_t attributes;
+  ::posix_spawnattr_init(&attributes);
+  sigset_t defaults;
+  sigemptyset(&defaults);
+  sigaddset(&defaults, SIGPIPE);
+  ::posix_spawnattr_setsigdefault(&attributes, &defaults);
+  ::posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
+  pid_t pid = -1;
+  const int spawned = ::posix_spawn(&pid, binary.c_str(), &actions, &attributes, argv.data(), envp.data());
+  ::posix_spawnattr_destroy(&attributes);
+  ::posix_spawn_file_actions_destroy(&actions);
+  if (spawned != 0) {
+    // As a shell reports a program it cannot start.
+    ::sigaction(SIGPIPE, &previous, nullptr);
+    in.close_both();
+    out.close_both();
+    err.close_both();
+    RunResult result;
+    result.status = 127;
+    return result;
   }
 
   Pipe::close_fd(in.read_end);

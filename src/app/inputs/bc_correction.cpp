@@ -1,13 +1,12 @@
 #include "app/inputs/bc_correction.hpp"
 
-
 #include "app/inputs/bc5d_ladder.hpp"
 #include "app/inputs/model_choice.hpp"
 #include "app/inputs/unit_converter.hpp"
 #include "common/number_text.hpp"
+#include "common/units.hpp"
 #include "engine/bc_table.hpp"
 #include "engine/bc_table_5d.hpp"
-#include "common/units.hpp"
 #include "engine/stability.hpp"
 
 namespace marvane {

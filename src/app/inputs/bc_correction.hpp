@@ -21,8 +21,8 @@
 
 namespace marvane {
 
-// What the correction step needs of the merged inputs. Numbers in the run's
-// unit system unless the name says otherwise.
+/// What the correction step needs of the merged inputs. Numbers in the run's
+/// unit system unless the name says otherwise.
 struct BcCorrectionInputs {
   UnitSystem units = UnitSystem::Imperial;
   double base_bc = 0.5;
@@ -58,20 +58,20 @@ struct BcCorrectionOutcome {
   double factor = 1.0;                          // that muzzle factor (1 without one)
 };
 
-// Loads the BCCR table of --bc-table, else the BC5D table of --bc-table-dir,
-// and derives the final BC and the velocity bands; then prints the summary
-// of the velocity and BC in effect. Progress and warnings go to the
-// diagnostics. A table that cannot be used is reported (BCCR) or skipped
-// (BC5D), never an error.
+/// Loads the BCCR table of --bc-table, else the BC5D table of --bc-table-dir,
+/// and derives the final BC and the velocity bands; then prints the summary
+/// of the velocity and BC in effect. Progress and warnings go to the
+/// diagnostics. A table that cannot be used is reported (BCCR) or skipped
+/// (BC5D), never an error.
 BcCorrectionOutcome apply_bc_correction_tables(const BcCorrectionInputs& inputs, Diagnostics& diagnostics);
 
-// The summary lines ("Effective values: ..."), empty when no CSV cell,
-// saved profile or table factor is involved.
+/// The summary lines ("Effective values: ..."), empty when no CSV cell,
+/// saved profile or table factor is involved.
 std::string format_bc_summary(const BcCorrectionInputs& inputs, const BcCorrectionOutcome& outcome);
 
-// Bullet length in inches for the table lookups: the merged length, else
-// the rifle row's BULLET_LENGTH/LENGTH cell, else an estimate from caliber
-// and weight, else 3.5 calibers. `from_user` tells whether it was given.
+/// Bullet length in inches for the table lookups: the merged length, else
+/// the rifle row's BULLET_LENGTH/LENGTH cell, else an estimate from caliber
+/// and weight, else 3.5 calibers. `from_user` tells whether it was given.
 struct TableBulletLength {
   double inches = 0.0;
   bool from_user = false;

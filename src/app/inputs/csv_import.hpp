@@ -15,12 +15,12 @@
 
 namespace marvane {
 
-// Canonical upper-case column name → cell text as read (quotes removed,
-// nothing trimmed). Only non-empty cells are present.
+/// Canonical upper-case column name → cell text as read (quotes removed,
+/// nothing trimmed). Only non-empty cells are present.
 using CsvRow = std::unordered_map<std::string, std::string>;
 
-// The vocabulary that column headings are steered towards; the order
-// decides between equally close names.
+/// The vocabulary that column headings are steered towards; the order
+/// decides between equally close names.
 inline constexpr std::array<std::string_view, 56> KNOWN_CSV_COLUMNS = {
     "RIFLE_NAME",    "BULLET_NAME",     "CALIBER",
     "BULLET_LENGTH", "VELOCITY",        "MUZZLE_VELOCITY",
@@ -43,7 +43,7 @@ inline constexpr std::array<std::string_view, 56> KNOWN_CSV_COLUMNS = {
     "WIND_DIR",      "WIND_DIRECTION",
 };
 
-// A heading that was close to, but not exactly, a known column name.
+/// A heading that was close to, but not exactly, a known column name.
 struct HeaderCorrection {
   std::string heading;      // the cell as read
   std::string substituted;  // the known name used instead
@@ -54,19 +54,19 @@ struct CanonicalHeader {
   std::optional<HeaderCorrection> correction;
 };
 
-// Trims and upper-cases one heading cell; a heading within two edits of a
-// known name takes that name (the closest, then the earliest in the table).
+/// Trims and upper-cases one heading cell; a heading within two edits of a
+/// known name takes that name (the closest, then the earliest in the table).
 CanonicalHeader canonicalize_csv_header(std::string_view cell);
 
-// Reads the file's heading row and returns the first data row whose first
-// cell equals row_name ignoring ASCII letter case. Heading corrections are
-// reported as warnings once the heading row is read. The error is a plain
-// message.
+/// Reads the file's heading row and returns the first data row whose first
+/// cell equals row_name ignoring ASCII letter case. Heading corrections are
+/// reported as warnings once the heading row is read. The error is a plain
+/// message.
 Result<CsvRow, std::string> load_csv_row(const std::string& path, std::string_view row_name,
                                          Diagnostics& diagnostics);
 
-// The number in the first of the keys whose cell reads wholly as a number;
-// nullopt when none does.
+/// The number in the first of the keys whose cell reads wholly as a number;
+/// nullopt when none does.
 std::optional<double> csv_number(const CsvRow& row, std::initializer_list<std::string_view> keys);
 
 }  // namespace marvane

@@ -18,7 +18,7 @@ namespace marvane {
 
 class CsvReader {
  public:
-  // Opens the file; the error is the reader's message.
+  /// Opens the file; the error is the reader's message.
   static Result<CsvReader, std::string> open(const std::string& path);
 
   CsvReader(CsvReader&& other) noexcept;
@@ -27,16 +27,16 @@ class CsvReader {
   CsvReader& operator=(const CsvReader&) = delete;
   ~CsvReader();
 
-  // Reads the next record into fields. Gives false at the end of the file,
-  // or the reader's message for a read failure, a record that is not UTF-8
-  // or a quoted field left open at the end of the file.
+  /// Reads the next record into fields. Gives false at the end of the file,
+  /// or the reader's message for a read failure, a record that is not UTF-8
+  /// or a quoted field left open at the end of the file.
   Result<bool, std::string> next_record(std::vector<std::string>& fields);
 
  private:
   CsvReader(int fd, std::string path);
 
-  // The next byte without consuming it; -1 at the end of the file, -2 after
-  // a read failure (errno_ holds the cause).
+  /// The next byte without consuming it; -1 at the end of the file, -2 after
+  /// a read failure (errno_ holds the cause).
   int peek();
   void advance();
   std::string failure(const std::string& what) const;

@@ -25,7 +25,7 @@ struct FieldSpec {
   bool nullable;  // null reads as "absent" instead of being a type error
 };
 
-// std::monostate stands for an explicit null.
+/// std::monostate stands for an explicit null.
 using FieldValue = std::variant<std::monostate, double, std::string, bool>;
 
 struct ReadError {
@@ -33,13 +33,13 @@ struct ReadError {
   std::size_t line = 0;
   std::size_t column = 0;
 
-  // "<message> at line L column C".
+  /// "<message> at line L column C".
   std::string display() const;
 };
 
-// Reads `text` as the record `struct_name` with the given fields. The first
-// `required_count` fields must be present (object form) or given (array
-// form). Each field comes back as nullopt when it was not given.
+/// Reads `text` as the record `struct_name` with the given fields. The first
+/// `required_count` fields must be present (object form) or given (array
+/// form). Each field comes back as nullopt when it was not given.
 Result<std::vector<std::optional<FieldValue>>, ReadError> read_struct(
     std::string_view text, std::string_view struct_name, std::span<const FieldSpec> fields,
     std::size_t required_count);

@@ -42,9 +42,9 @@ struct TrajectoryConfig {
   double bore_height = 0.0;      // m
   double sample_interval = 10.0;  // m
   double shooting_angle = 0.0;   // degrees, positive uphill
-  // In the run's units: fps per °F (imperial) or m/s per °C (metric).
+  /// In the run's units: fps per °F (imperial) or m/s per °C (metric).
   double powder_temp_sensitivity = 1.0;
-  // In the run's units: °F (imperial) or °C (metric).
+  /// In the run's units: °F (imperial) or °C (metric).
   double powder_reference_temp = 70.0;
 
   DragModelArg drag_model = DragModelArg::G1;

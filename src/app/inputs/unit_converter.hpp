@@ -31,7 +31,7 @@ class UnitConverter {
   /// itself when it lies in 8..33 inHg / 250..1100 hPa. Same units back.
   Result<double, std::string> resolve_pressure(std::optional<double> value) const;
 
-  // Typed value → engine units.
+  /// Typed value → engine units.
   double velocity_ms(double v) const;      // fps or m/s → m/s
   double mass_kg(double m) const;          // grains or grams → kg
   double length_m(double l) const;         // inches or mm → m
@@ -41,7 +41,7 @@ class UnitConverter {
   double pressure_hpa(double p) const;     // inHg or hPa → hPa
   double height_m(double h) const;         // feet or metres → m
 
-  // Typed value → the imperial units of the correction tables.
+  /// Typed value → the imperial units of the correction tables.
   double velocity_fps(double v) const;     // fps or m/s → fps
   double length_in(double l) const;        // inches or mm → inches
   double mass_grains(double m) const;      // grains or grams → grains
