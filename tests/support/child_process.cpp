@@ -96,6 +96,10 @@ RunResult run(const RunOptions& options) {
   in.open();
   out.open();
   err.open();
+  // A broken pipe has no reader from the start, so the child's very first
+  // write already fails.
+  if (options.stdout_mode == StreamMode::BrokenPipe) Pipe::close_fd(out.read_end);
+  if (options.stderr_mode == StreamMode::BrokenPipe) Pipe::close_fd(err.read_end);
 
   // A broken pipe in the test itself must not kill the test program.
   struct sigaction ignore {};
