@@ -15,14 +15,17 @@ namespace marvane {
 Result<Unit, AppError> run_trajectory(const TrajectoryConfig& config, Diagnostics& diagnostics) {
   const double twist = trajectory_twist(config);
   const BallisticInputs inputs = build_ballistic_inputs(config, twist);
-  MARVANE_TRY_ASSIGN(std::optional<WindSegmentState> wind_segments, plan_wind_segments(config, diagnostics));
+  // Unwrapped by hand: through MARVANE_TRY_ASSIGN g++ 12 warns, wrongly, of
+  // an uninitialised optional in Release builds.
+  auto wind_segments = plan_wind_segments(config, diagnostics);
+  if (!wind_segments.ok()) return make_err(std::move(wind_segments).error());
 
   const StationConditions station{config.temperature, config.pressure, config.humidity, config.altitude};
   TrajectorySolver solver(inputs.clone(), config.wind_speed, config.wind_direction * units::kRadiansPerDegree,
                           station);
   solver.max_range = config.max_range;
   solver.time_step = config.time_step;
-  solver.wind_segments = std::move(wind_segments);
+  solver.wind_segments = std::move(wind_segments.value());
 
   MARVANE_TRY_ASSIGN(const TrajectoryResult result, solver.solve().map_error(AppError::engine));
   const TrajectoryFigures figures = trajectory_figures(config, inputs, result, twist, config.twist_rate.has_value());
