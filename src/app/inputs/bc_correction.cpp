@@ -12,7 +12,9 @@
 namespace marvane {
 namespace {
 
-double weight_in_grains(const BcCorrectionInputs& inputs) { return UnitConverter(inputs.units).mass_grains(inputs.mass); }
+double weight_in_grains(const BcCorrectionInputs& inputs) {
+  return UnitConverter(inputs.units).mass_grains(inputs.mass);
+}
 
 // Step 1: a BCCR table file. Returns nothing when the file cannot be used.
 std::optional<BcCorrectionOutcome> apply_bccr_table(const BcCorrectionInputs& inputs,

@@ -114,7 +114,8 @@ Result<TrajectoryMerge, Stop> merge_trajectory_inputs(const commands::Trajectory
     m.powder_temp = convert.temperature_c(*a.powder_temp);
     m.powder_reference_temp = *a.powder_temp;
   } else {
-    m.powder_reference_temp = convert.imperial() ? kPowderReferenceF : units::celsius_from_fahrenheit(kPowderReferenceF);
+    m.powder_reference_temp =
+        convert.imperial() ? kPowderReferenceF : units::celsius_from_fahrenheit(kPowderReferenceF);
   }
   m.powder_temp_sensitivity = a.powder_temp_sensitivity;
   if (!convert.imperial() && a.use_powder_sensitivity && std::fabs(a.powder_temp_sensitivity - 1.0) < kEpsilon) {
@@ -191,7 +192,8 @@ TrajectoryConfig make_trajectory_config(const TrajectoryMerge& m, const BcCorrec
   c.mass = convert.mass_kg(m.mass);
   c.diameter = convert.length_m(m.diameter);
   // A length given by flag or profile; else estimated from diameter and mass.
-  c.bullet_length = m.bullet_length ? convert.length_m(*m.bullet_length) : fallback_bullet_length_m(c.diameter, c.mass);
+  c.bullet_length =
+      m.bullet_length ? convert.length_m(*m.bullet_length) : fallback_bullet_length_m(c.diameter, c.mass);
   c.max_range = convert.distance_m(a.max_range);
   c.time_step = a.time_step;
   c.temperature = convert.temperature_c(m.temperature);

@@ -139,8 +139,9 @@ std::string format_trajectory_table(const TrajectoryConfig& config, const Trajec
   line(box_bottom());
 
   if (!figures.twist_given && sg > 0.0) {
-    const std::string twist = config.units == UnitSystem::Imperial ? "1:" + fixed(figures.twist, 1) + "\""
-                                                                   : "1:" + fixed(figures.twist * units::kMillimetresPerInch, 1) + "mm";
+    const std::string twist = config.units == UnitSystem::Imperial
+                                  ? "1:" + fixed(figures.twist, 1) + "\""
+                                  : "1:" + fixed(figures.twist * units::kMillimetresPerInch, 1) + "mm";
     line("note: twist rate not supplied; assumed " + twist +
          " for the stability/spin-drift estimate — Sg shown is not an evaluated stability verdict.");
   }
