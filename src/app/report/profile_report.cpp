@@ -30,8 +30,13 @@ std::string format_profile_list(const std::vector<ProfileData>& profiles) {
 
 std::string format_profile_show(const ProfileData& p) {
   const bool metric = p.units == UnitSystem::Metric;
+  // Appended piece by piece: g++ 12 warns, wrongly, about " " + a
+  // temporary string here in optimised builds.
   auto unit = [metric](const char* imperial, const char* si) {
-    return " " + pad_right(metric ? si : imperial, 10) + "  ║\n";
+    std::string cell = " ";
+    cell += pad_right(metric ? si : imperial, 10);
+    cell += "  ║\n";
+    return cell;
   };
   const std::string plain = "             ║\n";
   std::string out = "\nProfile: " + p.name + "\n" + box_top() + "\n";
