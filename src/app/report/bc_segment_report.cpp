@@ -1,5 +1,7 @@
 #include "app/report/bc_segment_report.hpp"
 
+#include <nlohmann/json.hpp>
+
 #include "app/report/console.hpp"
 #include "app/report/csv.hpp"
 #include "common/number_text.hpp"

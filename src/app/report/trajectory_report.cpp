@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include <nlohmann/json.hpp>
+
 #include "app/report/console.hpp"
 #include "app/report/csv.hpp"
 #include "app/report/display_units.hpp"

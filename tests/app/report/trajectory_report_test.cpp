@@ -2,6 +2,7 @@
 // hand-made results so every branch of the layout is reached.
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <cmath>
 #include <limits>
