@@ -14,11 +14,11 @@ struct AppError {
   std::string display;  // the error's own text, as shown in warnings
   std::string debug;    // the form the entry point prints after "Error: "
 
-  // An error made from a plain message: shown as the quoted, escaped text.
+  /// An error made from a plain message: shown as the quoted, escaped text.
   static AppError message(std::string_view text);
-  // The engine's error: shown as MarvaneError { message: "…" }.
+  /// The engine's error: shown as MarvaneError { message: "…" }.
   static AppError engine(const MarvaneError& error);
-  // Any other error value with its own debugging form.
+  /// Any other error value with its own debugging form.
   static AppError with_debug(std::string display, std::string debug);
 };
 

@@ -1,21 +1,14 @@
 #pragma once
 
-// The entry point's work: the start-up rules for the standard descriptors,
-// then parse, decode, run one command branch and choose the exit status.
+// Dispatch: one branch per subcommand of the decoded command line.
 
-#include <string>
-#include <vector>
+#include "app/context.hpp"
+#include "app/stop.hpp"
+#include "cli/marvane_cli.hpp"
 
 namespace marvane {
 
-// Reopens each closed standard descriptor (0, 1, 2) on /dev/null and
-// ignores SIGPIPE, so writing to a closed pipe fails instead of killing the
-// process.
-void prepare_standard_streams();
-
-// Runs marvane with the process arguments (the first is the program path)
-// and returns the exit status: 0 success, 1 a failed branch, 2 a usage
-// error, 101 an internal failure or a failed write to stdout/stderr.
-int run_marvane(const std::vector<std::string>& argv);
+/// Runs the handler of the decoded subcommand.
+Outcome dispatch(const Cli& cli, const CommandContext& context);
 
 }  // namespace marvane

@@ -8,6 +8,8 @@
 // factors are part of the published results, so each keeps its own name and
 // value and must not be replaced by the exact reciprocal.
 
+#include <numbers>
+
 namespace marvane::units {
 
 // --- Exact definitions -------------------------------------------------------
@@ -20,6 +22,9 @@ inline constexpr double kGrainsPerPound = 7000.0;
 inline constexpr double kMetresPerMillimetre = 0.001;
 inline constexpr double kKgPerGram = 0.001;
 inline constexpr double kKmhPerMetrePerSecond = 3.6;
+inline constexpr double kMillimetresPerInch = 25.4;
+/// grams per grain (the exact kKgPerGrain in grams, written out).
+inline constexpr double kGramsPerGrain = 0.06479891;
 
 // --- Conventional factors ----------------------------------------------------
 inline constexpr double kHpaPerInHg = 33.8639;
@@ -30,6 +35,9 @@ inline constexpr double kJoulesPerFootPound = 1.35582;
 inline constexpr double kFpsPerMetrePerSecond = 3.28084;
 /// m/s → fps for BC-band velocities given in m/s.
 inline constexpr double kFpsPerMetrePerSecondBands = 3.280839895;
+/// fps → m/s for BC-band velocities printed in m/s: the reciprocal of the
+/// band factor (0.3048000000012192), not the exact foot.
+inline constexpr double kMetresPerSecondPerFpsBands = 1.0 / kFpsPerMetrePerSecondBands;
 /// metres → inches.
 inline constexpr double kInchesPerMetre = 39.3701;
 /// joules → ft·lbf.
@@ -38,6 +46,14 @@ inline constexpr double kFootPoundsPerJoule = 0.737562;
 inline constexpr double kGrainsPerGram = 15.4324;
 
 // --- Angles ------------------------------------------------------------------
+inline constexpr double kRadiansPerDegree = std::numbers::pi / 180.0;
+inline constexpr double kDegreesPerRadian = 180.0 / std::numbers::pi;
+/// Degrees to radians multiplying by π first: rounds differently from
+/// `degrees * kRadiansPerDegree`; the wind direction of the sampled table
+/// runs is converted this way.
+inline constexpr double radians_from_degrees_pi_first(double degrees) {
+  return degrees * std::numbers::pi / 180.0;
+}
 /// MOA per radian used by the come-up, range and wind tables.
 inline constexpr double kTableMoaPerRadian = 3438.0;
 /// MOA per radian used by the zero command's sight adjustment.
@@ -46,6 +62,9 @@ inline constexpr double kZeroMoaPerRadian = 3437.75;
 inline constexpr double kMilPerRadian = 1000.0;
 
 // --- Temperature ---------------------------------------------------------------
+/// Size of one Fahrenheit degree in Celsius degrees (for temperature
+/// differences and rates per degree).
+inline constexpr double kCelsiusDegreesPerFahrenheitDegree = 5.0 / 9.0;
 inline constexpr double fahrenheit_from_celsius(double c) { return c * 9.0 / 5.0 + 32.0; }
 inline constexpr double celsius_from_fahrenheit(double f) { return (f - 32.0) * 5.0 / 9.0; }
 

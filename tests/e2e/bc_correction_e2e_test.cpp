@@ -9,10 +9,12 @@
 #include <nlohmann/json.hpp>
 
 #include "common/number_text.hpp"
-#include "e2e/e2e_support.hpp"
+#include "support/child_process.hpp"
 
 namespace marvane::e2e {
 namespace {
+
+using namespace marvane::test_support;
 
 // Writes a table file with make_bc_table; arguments as the tool takes them.
 void make_table(const std::vector<std::string>& args) {
@@ -25,11 +27,6 @@ void make_table(const std::vector<std::string>& args) {
 
 const std::vector<std::string> kShot = {"trajectory", "-v", "2800", "-b", "0.5", "-m", "175", "-d", "0.308"};
 
-std::vector<std::string> with(std::vector<std::string> args, const std::vector<std::string>& more) {
-  args.insert(args.end(), more.begin(), more.end());
-  return args;
-}
-
 double impact_velocity(const RunResult& r) {
   return nlohmann::json::parse(r.out).at("impact_velocity").get<double>();
 }
@@ -38,8 +35,8 @@ bool contains(const std::string& text, const std::string& part) { return text.fi
 
 TEST(BcCorrectionCommand, BccrTableIsLoadedAndItsFactorsApplied) {
   TempDir dir;
-  const std::string flat = dir.path + "/flat.bccr";
-  const std::string sloped = dir.path + "/sloped.bccr";
+  const std::string flat = dir.file("flat.bccr");
+  const std::string sloped = dir.file("sloped.bccr");
   make_table({"bccr", flat, "0.8"});
   make_table({"bccr", sloped, "0.6:1.0"});  // factor 0.6 at 0 fps rising to 1.0 at 5000 fps
 
@@ -74,7 +71,7 @@ TEST(BcCorrectionCommand, BccrTableIsLoadedAndItsFactorsApplied) {
 
 TEST(BcCorrectionCommand, CorruptBccrTableWarnsAndTheRunGoesOn) {
   TempDir dir;
-  const std::string broken = dir.path + "/broken.bccr";
+  const std::string broken = dir.file("broken.bccr");
   make_table({"bccr", broken, "0.8", "--checksum=5"});
   const RunResult r = run(with(kShot, {"--bc-table", broken}));
   EXPECT_EQ(r.status, 0) << r.err;
@@ -88,7 +85,7 @@ TEST(BcCorrectionCommand, CorruptBccrTableWarnsAndTheRunGoesOn) {
 
 TEST(BcCorrectionCommand, Bc5dFolderIsLoadedAndItsLadderPrinted) {
   TempDir dir;
-  make_table({"bc5d", dir.path + "/bc5d_308.bin", "0.308", "0.9"});
+  make_table({"bc5d", dir.file("bc5d_308.bin"), "0.308", "0.9"});
   const RunResult r = run(with(kShot, {"--bc-table-dir", dir.path, "--bc-table-auto", "--print-bc-segments"}));
   ASSERT_EQ(r.status, 0) << r.err;
   const auto lines = e2e::lines(r.err);

@@ -8,10 +8,12 @@
 #include <string>
 #include <vector>
 
-#include "e2e/e2e_support.hpp"
+#include "support/child_process.hpp"
 
 namespace marvane::e2e {
 namespace {
+
+using namespace marvane::test_support;
 
 // Runs a shell command line and returns its exit status and output.
 RunResult sh(const std::string& script) {
@@ -91,8 +93,8 @@ TEST(CommandLine, CompletionScriptsForEveryShell) {
 TEST(CommandLine, ElvishCompletionCompilesAndOffersTheGrammar) {
   if (!have("elvish")) GTEST_SKIP() << "elvish is not installed";
   TempDir dir;
-  const std::string script = dir.path + "/marvane.elv";
-  const std::string harness = dir.path + "/harness.elv";
+  const std::string script = dir.file("marvane.elv");
+  const std::string harness = dir.file("harness.elv");
   ASSERT_EQ(sh("'" MARVANE_BINARY "' completions elvish > '" + script + "'").status, 0);
   const std::string build =
       "{ echo 'var completer = [&]'; echo \"fn cand {|w &display=''| echo \\$w }\"; "
@@ -112,7 +114,7 @@ TEST(CommandLine, ElvishCompletionCompilesAndOffersTheGrammar) {
   };
   for (const auto& c : cases) {
     RunResult r = sh("{ cat '" + harness + "'; echo \"\\$completer[marvane] " + c.words + "\"; } > '" +
-                     dir.path + "/run.elv' && elvish -norc '" + dir.path + "/run.elv'");
+                     dir.file("run.elv") + "' && elvish -norc '" + dir.file("run.elv") + "'");
     EXPECT_NE(r.out.find(c.offers), std::string::npos) << c.words << ": " << r.out << r.err;
   }
 }
@@ -120,20 +122,22 @@ TEST(CommandLine, ElvishCompletionCompilesAndOffersTheGrammar) {
 TEST(CommandLine, CompletionScriptsPassTheShellsAndOfferTheGrammar) {
   TempDir dir;
   // Started under another name, the scripts still complete "marvane".
-  const std::string renamed = dir.path + "/other-name";
+  const std::string renamed = dir.file("other-name");
   ASSERT_EQ(symlink(MARVANE_BINARY, renamed.c_str()), 0);
   for (const std::string shell : {"bash", "zsh", "fish"}) {
     if (!have(shell)) {
       ADD_FAILURE() << shell << " is not installed";
       continue;
     }
-    const std::string file = dir.path + "/script." + shell;
-    RunResult check = sh("'" + renamed + "' completions " + shell + " > '" + file + "' && " + shell + " -n '" + file + "'");
+    const std::string file = dir.file("script." + shell);
+    // The shells keep their own files under HOME: give them the test's folder.
+    RunResult check = sh("'" + renamed + "' completions " + shell + " > '" + file + "' && HOME='" + dir.path.string() +
+                         "' " + shell + " -n '" + file + "'");
     EXPECT_EQ(check.status, 0) << shell << ": " << check.out << check.err;
   }
-  EXPECT_EQ(sh("grep -q \"complete -F _marvane .* 'marvane'\" '" + dir.path + "/script.bash'").status, 0);
-  EXPECT_EQ(sh("grep -q '^#compdef marvane$' '" + dir.path + "/script.zsh'").status, 0);
-  EXPECT_EQ(sh("grep -q \"^complete -c 'marvane'\" '" + dir.path + "/script.fish'").status, 0);
+  EXPECT_EQ(sh("grep -q \"complete -F _marvane .* 'marvane'\" '" + dir.file("script.bash") + "'").status, 0);
+  EXPECT_EQ(sh("grep -q '^#compdef marvane$' '" + dir.file("script.zsh") + "'").status, 0);
+  EXPECT_EQ(sh("grep -q \"^complete -c 'marvane'\" '" + dir.file("script.fish") + "'").status, 0);
   struct Case {
     std::string words;
     int cword;
@@ -149,7 +153,7 @@ TEST(CommandLine, CompletionScriptsPassTheShellsAndOfferTheGrammar) {
       {"marvane trajectory --wind-shear-model e", 3, "ekman_spiral "},
       {"marvane completions \"\"", 2, "bash elvish fish powershell zsh "},
   };
-  const std::string file = dir.path + "/script.bash";
+  const std::string file = dir.file("script.bash");
   for (const auto& c : cases) {
     RunResult r = sh("bash -c 'source " + file + "; COMP_WORDS=(" + c.words + "); COMP_CWORD=" +
                      std::to_string(c.cword) + "; _marvane; printf \"%s \" \"${COMPREPLY[@]}\"'");

@@ -3,10 +3,12 @@
 
 #include <gtest/gtest.h>
 
-#include "e2e/e2e_support.hpp"
+#include "support/child_process.hpp"
 
 namespace marvane::e2e {
 namespace {
+
+using namespace marvane::test_support;
 
 TEST(EntryPoint, HelpVersionAndUsageStatuses) {
   RunResult none = run(std::vector<std::string>{});

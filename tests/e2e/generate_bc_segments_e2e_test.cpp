@@ -7,17 +7,14 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
-#include "e2e/e2e_support.hpp"
+#include "support/child_process.hpp"
 
 namespace marvane::e2e {
 namespace {
 
-const std::vector<std::string> kBullet = {"generate-bc-segments", "-b", "0.5", "-m", "175", "-d", "0.308"};
+using namespace marvane::test_support;
 
-std::vector<std::string> with(std::vector<std::string> args, const std::vector<std::string>& more) {
-  args.insert(args.end(), more.begin(), more.end());
-  return args;
-}
+const std::vector<std::string> kBullet = {"generate-bc-segments", "-b", "0.5", "-m", "175", "-d", "0.308"};
 
 TEST(GenerateBcSegmentsCommand, CsvBandsOfA175GrainBullet) {
   const RunResult r = run(with(kBullet, {"-o", "csv"}));

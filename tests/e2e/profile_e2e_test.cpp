@@ -10,21 +10,18 @@
 
 #include <nlohmann/json.hpp>
 
-#include "e2e/e2e_support.hpp"
+#include "support/child_process.hpp"
 
 namespace marvane::e2e {
 namespace {
+
+using namespace marvane::test_support;
 
 namespace fs = std::filesystem;
 
 class ProfileE2e : public ::testing::Test {
  protected:
-  RunResult marvane(std::vector<std::string> args) {
-    RunOptions o;
-    o.args = std::move(args);
-    o.env = {{"HOME", home.path}};
-    return run(o);
-  }
+  RunResult marvane(std::vector<std::string> args) { return run_with_home(home, std::move(args)); }
   fs::path profiles() const { return fs::path(home.path) / ".marvane" / "profiles"; }
   std::string read(const fs::path& p) const {
     std::ifstream in(p);

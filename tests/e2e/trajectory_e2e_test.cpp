@@ -5,18 +5,15 @@
 
 #include <nlohmann/json.hpp>
 
-#include "e2e/e2e_support.hpp"
+#include "support/child_process.hpp"
 
 namespace marvane::e2e {
 namespace {
 
+using namespace marvane::test_support;
+
 const std::vector<std::string> kMetricShot = {"-u", "metric", "trajectory", "-v", "800", "-b", "0.5",
                                               "-m", "10",     "-d",         "7.62"};
-
-std::vector<std::string> with(std::vector<std::string> base, const std::vector<std::string>& more) {
-  base.insert(base.end(), more.begin(), more.end());
-  return base;
-}
 
 bool has_line(const std::string& text, const std::string& line) {
   for (const std::string& l : lines(text)) {

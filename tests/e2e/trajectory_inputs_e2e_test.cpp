@@ -7,10 +7,12 @@
 #include <vector>
 
 #include "common/number_text.hpp"
-#include "e2e/e2e_support.hpp"
+#include "support/child_process.hpp"
 
 namespace marvane::e2e {
 namespace {
+
+using namespace marvane::test_support;
 
 constexpr const char* kRifles =
     "# rifle data\n"
@@ -22,11 +24,6 @@ constexpr const char* kSites =
     "LOCATION_NAME,WIND_DIR,TEMP,PRESSURE,HUMIDITY,ALT\n"
     "S,45,50,25.5,35,1200\n"
     "HOT,,500,,,\n";
-
-std::vector<std::string> operator+(std::vector<std::string> a, const std::vector<std::string>& b) {
-  a.insert(a.end(), b.begin(), b.end());
-  return a;
-}
 
 class TrajectoryInputsE2e : public ::testing::Test {
  protected:
@@ -43,12 +40,7 @@ class TrajectoryInputsE2e : public ::testing::Test {
     ASSERT_EQ(zeroed.status, 0) << zeroed.err;
   }
 
-  RunResult marvane(std::vector<std::string> args) {
-    RunOptions o;
-    o.args = std::move(args);
-    o.env = {{"HOME", home.path}};
-    return run(o);
-  }
+  RunResult marvane(std::vector<std::string> args) { return run_with_home(home, std::move(args)); }
 
   std::vector<std::string> rifle(const char* row = "R700") const {
     return {"--profile", rifles, "--profile-row", row};
@@ -70,28 +62,28 @@ TEST_F(TrajectoryInputsE2e, EachSourceGivesTheShotOfItsFlags) {
     std::vector<std::string> flags;
   };
   const Case cases[] = {
-      {"rifle row", rifle() + bullet,
+      {"rifle row", with(rifle(), bullet),
        {"-v", "2710", "--velocity-adjustment", "15", "-b", "0.61", "--bc-adjustment", "0.98", "--temperature", "40",
         "--altitude", "500", "-m", "168", "-d", "0.308"}},
-      {"location row", site() + bullet + std::vector<std::string>{"--wind-speed", "10"},
+      {"location row", with(site(), bullet, {"--wind-speed", "10"}),
        {"--wind-direction", "45", "--temperature", "50", "--pressure", "25.5", "--humidity", "35", "--altitude",
         "1200", "--wind-speed", "10", "-m", "168", "-d", "0.308"}},
-      {"location beats the rifle's zero-day cells", rifle() + site() + bullet,
+      {"location beats the rifle's zero-day cells", with(rifle(), site(), bullet),
        {"-v", "2710", "--velocity-adjustment", "15", "-b", "0.61", "--bc-adjustment", "0.98", "--wind-direction",
         "45", "--temperature", "50", "--pressure", "25.5", "--humidity", "35", "--altitude", "1200", "-m", "168",
         "-d", "0.308"}},
-      {"flags beat rows; defaults yield", rifle() + site() + bullet +
-           std::vector<std::string>{"-v", "2600", "-b", "0.4", "--humidity", "50", "--wind-direction", "90",
-                                    "--wind-speed", "8", "--temperature", "70", "--pressure", "29", "--altitude",
-                                    "10"},
+      {"flags beat rows; defaults yield",
+       with(with(rifle(), site()), bullet,
+            {"-v", "2600", "-b", "0.4", "--humidity", "50", "--wind-direction", "90", "--wind-speed", "8",
+             "--temperature", "70", "--pressure", "29", "--altitude", "10"}),
        {"-v", "2600", "--velocity-adjustment", "15", "-b", "0.4", "--bc-adjustment", "0.98", "--humidity", "35",
         "--wind-direction", "90", "--wind-speed", "8", "--temperature", "70", "--pressure", "29", "--altitude", "10",
         "-m", "168", "-d", "0.308"}},
-      {"rifle velocity 0 yields to the default", rifle("ZEROVEL") + bullet, std::vector<std::string>{"-v", "2800"} + bullet},
-      {"zero distance from the rifle row", rifle("ZEROED") + bullet,
-       std::vector<std::string>{"-v", "2700", "--auto-zero", "200"} + bullet},
-      {"zero distance flag beats the row", rifle("ZEROED") + bullet + std::vector<std::string>{"--auto-zero", "150"},
-       std::vector<std::string>{"-v", "2700", "--auto-zero", "150"} + bullet},
+      {"rifle velocity 0 yields to the default", with(rifle("ZEROVEL"), bullet), with({"-v", "2800"}, bullet)},
+      {"zero distance from the rifle row", with(rifle("ZEROED"), bullet),
+       with({"-v", "2700", "--auto-zero", "200"}, bullet)},
+      {"zero distance flag beats the row", with(rifle("ZEROED"), bullet, {"--auto-zero", "150"}),
+       with({"-v", "2700", "--auto-zero", "150"}, bullet)},
       {"zero distance from the profile", {"--saved-profile", "zeroed"},
        {"-v", "2650", "-b", "0.45", "-m", "140", "-d", "0.264", "--auto-zero", "250"}},
       {"saved profile", {"--saved-profile", "hunt"},
@@ -104,14 +96,14 @@ TEST_F(TrajectoryInputsE2e, EachSourceGivesTheShotOfItsFlags) {
        {"-v", "2600", "-b", "0.45", "-m", "150", "-d", "0.264", "--twist-rate", "10", "--sight-height", "1.8",
         "--wind-speed", "2", "--shooting-angle", "-2", "--twist-right", "false", "--bullet-length", "1.35"}},
       {"rifle row beats the profile; the profile still names the drag model",
-       rifle() + std::vector<std::string>{"--saved-profile", "hunt"},
+       with(rifle(), {"--saved-profile", "hunt"}),
        {"--drag-model", "g7", "-v", "2710", "--velocity-adjustment", "15", "-b", "0.61", "--bc-adjustment", "0.98", "--temperature", "40",
         "--altitude", "500", "-m", "140", "-d", "0.264", "--twist-rate", "8", "--sight-height", "1.8",
         "--wind-speed", "5", "--shooting-angle", "3", "--twist-right", "false", "--bullet-length", "1.35"}},
   };
   for (const auto& c : cases) {
-    const RunResult from_sources = marvane(shot + c.sources);
-    const RunResult from_flags = marvane(shot + c.flags);
+    const RunResult from_sources = marvane(with(shot, c.sources));
+    const RunResult from_flags = marvane(with(shot, c.flags));
     ASSERT_EQ(from_sources.status, 0) << c.what << ": " << from_sources.err;
     ASSERT_EQ(from_flags.status, 0) << c.what << ": " << from_flags.err;
     EXPECT_TRUE(from_sources.out == from_flags.out) << c.what << "\n" << from_sources.out.substr(0, 300)
@@ -125,12 +117,11 @@ TEST_F(TrajectoryInputsE2e, MetricProfileGivesTheSameShotInAnImperialRun) {
                 .status,
             0);
   const std::vector<std::string> shot = {"trajectory", "--max-range", "300", "-o", "json", "--full"};
-  const RunResult from_profile = marvane(shot + std::vector<std::string>{"--saved-profile", "mm"});
+  const RunResult from_profile = marvane(with(shot, {"--saved-profile", "mm"}));
   const RunResult from_flags =
-      marvane(shot + std::vector<std::string>{"-v", format_number(823 / 0.3048), "-b", "0.5", "-m",
-                                              format_number(10.9 / 0.06479891), "-d", format_number(7.82 / 25.4),
-                                              "--sight-height", format_number(40 / 25.4), "--wind-speed",
-                                              format_number(3 / 0.44704)});
+      marvane(with(shot, {"-v", format_number(823 / 0.3048), "-b", "0.5", "-m", format_number(10.9 / 0.06479891),
+                          "-d", format_number(7.82 / 25.4), "--sight-height", format_number(40 / 25.4),
+                          "--wind-speed", format_number(3 / 0.44704)}));
   ASSERT_EQ(from_profile.status, 0) << from_profile.err;
   ASSERT_EQ(from_flags.status, 0) << from_flags.err;
   EXPECT_EQ(from_profile.out, from_flags.out);
@@ -151,21 +142,21 @@ TEST_F(TrajectoryInputsE2e, MessagesAndStops) {
     std::string err;
   };
   const Case cases[] = {
-      {"rifle and location rows", rifle("r700") + site() + std::vector<std::string>{"-m", "168", "-d", "0.308"}, 0,
+      {"rifle and location rows", with(rifle("r700"), site(), {"-m", "168", "-d", "0.308"}), 0,
        warning + "Loaded profile 'r700' from \"" + rifles + "\"\nLoaded location 'S' from \"" + sites +
            "\"\n"
            "Effective values: velocity=2710.0 (trued=2725.0), BC=0.610 (trued=0.5978)\n"
            "                  altitude=1200, temp=50.0, pressure=25.50\n"},
       {"saved profile", {"--saved-profile", "hunt"}, 0,
        "Loaded saved profile 'hunt'\nEffective values: velocity=2650.0 (trued=2650.0), BC=0.450 (trued=0.4500)\n"},
-      {"rows that are not there", rifle("R7") + site("X") + std::vector<std::string>{"-m", "168", "-d", "0.308"}, 0,
+      {"rows that are not there", with(rifle("R7"), site("X"), {"-m", "168", "-d", "0.308"}), 0,
        warning + "Warning: Failed to load profile: Row 'R7' not found in CSV\n"
                  "Warning: Failed to load location: Row 'X' not found in CSV\n"},
       {"--profile without --profile-row reads nothing", {"--profile", "rifles.csv", "-m", "168", "-d", "0.308"}, 0,
        ""},
       {"no mass and no diameter: only the mass", {}, 1, mass_error},
       {"no diameter", {"-m", "168"}, 1, "Error: --diameter is required (or use --saved-profile)\n"},
-      {"rows print before the mass error", rifle() + std::vector<std::string>{"-d", "0.308"}, 1,
+      {"rows print before the mass error", with(rifle(), {"-d", "0.308"}), 1,
        warning + "Loaded profile 'R700' from \"" + rifles + "\"\n" + mass_error},
       {"missing saved profile", {"--saved-profile", "nope"}, 1,
        "Error loading saved profile: Profile 'nope' not found. Use 'marvane profile list' to see available "
@@ -173,7 +164,7 @@ TEST_F(TrajectoryInputsE2e, MessagesAndStops) {
       {"saved profile name outside the folder", {"--saved-profile", "../../etc/x"}, 1,
        "Error loading saved profile: Invalid profile name \"../../etc/x\": a name must not be empty, \".\" or "
        "\"..\", and must not contain '/' or NUL\n"},
-      {"a CSV temperature is not range-checked", site("HOT") + std::vector<std::string>{"-m", "168", "-d", "0.308"},
+      {"a CSV temperature is not range-checked", with(site("HOT"), {"-m", "168", "-d", "0.308"}),
        0,
        "Loaded location 'HOT' from \"" + sites +
            "\"\nEffective values: velocity=2800.0 (trued=2800.0), BC=0.500 (trued=0.5000)\n"
@@ -184,7 +175,7 @@ TEST_F(TrajectoryInputsE2e, MessagesAndStops) {
        "Error: \"--bc-segment: VMIN must be < VMAX in '1800:1500:0.2'\"\n"},
   };
   for (const auto& c : cases) {
-    const RunResult r = marvane(shot + c.args);
+    const RunResult r = marvane(with(shot, c.args));
     EXPECT_EQ(r.status, c.status) << c.what << ": " << r.err;
     EXPECT_EQ(r.err, c.err) << c.what;
     if (c.status != 0) {

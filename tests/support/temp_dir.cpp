@@ -1,8 +1,8 @@
 #include "support/temp_dir.hpp"
 
+#include <fstream>
 #include <random>
 #include <stdexcept>
-#include <string>
 #include <system_error>
 
 namespace marvane::test_support {
@@ -24,6 +24,17 @@ TempDir::TempDir() {
 TempDir::~TempDir() {
   std::error_code ec;
   std::filesystem::remove_all(path, ec);
+}
+
+std::string TempDir::file(const std::string& relative) const { return (path / relative).string(); }
+
+std::string TempDir::write_file(const std::string& relative, const std::string& content) const {
+  const std::filesystem::path full = path / relative;
+  std::filesystem::create_directories(full.parent_path());
+  std::ofstream out(full, std::ios::binary | std::ios::trunc);
+  out << content;
+  if (!out) throw std::runtime_error("cannot write " + full.string());
+  return full.string();
 }
 
 }  // namespace marvane::test_support

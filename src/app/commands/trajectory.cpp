@@ -1,0 +1,54 @@
+#include "app/commands/trajectory.hpp"
+
+#include "app/commands/handlers.hpp"
+#include "app/commands/trajectory_figures.hpp"
+#include "app/commands/trajectory_shot.hpp"
+#include "app/inputs/trajectory_inputs.hpp"
+#include "app/report/json.hpp"
+#include "app/report/streams.hpp"
+#include "app/report/trajectory_report.hpp"
+#include "common/units.hpp"
+#include "engine/trajectory_solver.hpp"
+
+namespace marvane {
+
+Result<Unit, AppError> run_trajectory(const TrajectoryConfig& config, Diagnostics& diagnostics) {
+  const double twist = trajectory_twist(config);
+  const BallisticInputs inputs = build_ballistic_inputs(config, twist);
+  // Unwrapped by hand: through MARVANE_TRY_ASSIGN g++ 12 warns, wrongly, of
+  // an uninitialised optional in Release builds.
+  auto wind_segments = plan_wind_segments(config, diagnostics);
+  if (!wind_segments.ok()) return make_err(std::move(wind_segments).error());
+
+  const StationConditions station{config.temperature, config.pressure, config.humidity, config.altitude};
+  TrajectorySolver solver(inputs.clone(), config.wind_speed, config.wind_direction * units::kRadiansPerDegree,
+                          station);
+  solver.max_range = config.max_range;
+  solver.time_step = config.time_step;
+  solver.wind_segments = std::move(wind_segments.value());
+
+  MARVANE_TRY_ASSIGN(const TrajectoryResult result, solver.solve().map_error(AppError::engine));
+  const TrajectoryFigures figures = trajectory_figures(config, inputs, result, twist, config.twist_rate.has_value());
+
+  switch (config.output) {
+    case OutputFormat::Table:
+      out_write(format_trajectory_table(config, result, figures));
+      return Unit{};
+    case OutputFormat::Json:
+      return print_json(to_json(make_trajectory_report(config, result, figures)));
+    case OutputFormat::Csv:
+      out_write(format_trajectory_csv(config, result, figures));
+      return Unit{};
+    case OutputFormat::Pdf:
+      return make_err(AppError::message("PDF dope card output is not yet available in this build"));
+  }
+  return Unit{};
+}
+
+Outcome run(const commands::Trajectory& command, const CommandContext& context) {
+  MARVANE_TRY_ASSIGN(const TrajectoryInputs inputs, gather_trajectory_inputs(command, context));
+  if (command.online || command.compare) return make_err(not_available("trajectory --online/--compare"));
+  return run_trajectory(inputs.config, context.diagnostics);
+}
+
+}  // namespace marvane

@@ -1,0 +1,58 @@
+#include "app/commands/trajectory_figures.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+#include "common/units.hpp"
+#include "engine/atmosphere.hpp"
+#include "engine/spin_decay.hpp"
+
+namespace marvane {
+
+double trajectory_stability(const TrajectoryConfig& config, const BallisticInputs& inputs, double twist) {
+  // TODO(merge): call engine stability
+  if (!(twist > 0.0) || inputs.bullet_length == 0.0 || inputs.bullet_diameter == 0.0) return 0.0;
+  const atmosphere::StationValues station =
+      atmosphere::resolve_station_conditions(config.temperature, config.pressure, config.altitude);
+  const double t = twist * units::kMetresPerInch / config.diameter;  // calibers per turn
+  const double d = config.diameter / units::kMetresPerInch;          // inches
+  const double l = inputs.bullet_length / config.diameter;           // calibers
+  const double m = config.mass / units::kKgPerGrain;                 // grains
+  const double v = config.velocity * units::kFpsPerMetrePerSecond;   // fps
+  const double denominator = t * t * d * d * d * l * (1.0 + l * l);
+  if (denominator == 0.0) return 0.0;
+  return 30.0 * m / denominator * std::pow(v / 2800.0, 1.0 / 3.0) *
+         ((station.temperature + 273.15) / 288.15) * (1013.25 / station.pressure);
+}
+
+TrajectoryFigures trajectory_figures(const TrajectoryConfig& config, const BallisticInputs& inputs,
+                                     const TrajectoryResult& result, double twist, bool twist_given) {
+  TrajectoryFigures f;
+  f.twist = twist;
+  f.twist_given = twist_given;
+  f.stability = trajectory_stability(config, inputs, twist);
+
+  const double tof = result.time_of_flight;
+  if (config.enable_spin_drift && f.stability > 0.0 && tof > 0.0) {
+    const double decay = spin_decay::calculate_spin_decay_correction_factor(
+        spin_decay::SpinDecayParameters{0.0001, 0.00001, 1.0}, tof, (config.velocity + result.impact_velocity) / 2.0,
+        config.mass / units::kKgPerGrain, config.diameter / units::kMetresPerInch,
+        inputs.bullet_length / units::kMetresPerInch);
+    const double hand = config.twist_right ? 1.0 : -1.0;
+    f.spin_drift = units::kMetresPerInch * hand * 1.25 * (f.stability + 1.2) * std::pow(tof, 1.83) *
+                   std::clamp(decay, 0.0, 1.0);
+  }
+
+  if (!result.points.empty()) {
+    const TrajectoryPoint& last = result.points.back();
+    const double tolerance = std::fmax(std::fabs(config.max_range) * 0.001, 1e-6);
+    // 99.95: just short of the 100 s cap, wherever the last step lands.
+    f.time_cap = last.time >= 99.95 && result.max_range < config.max_range - tolerance;
+    // With the ground ignored the path may end below it at the range limit:
+    // that is no strike.
+    f.ground_strike = !f.time_cap && !config.ignore_ground_impact && last.position.y <= 0.001;
+  }
+  return f;
+}
+
+}  // namespace marvane
