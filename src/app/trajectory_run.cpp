@@ -39,15 +39,15 @@ DisplayUnits display_units(const TrajectoryConfig& config) {
   return DisplayUnits{config.units == UnitSystem::Imperial};
 }
 
-const char* wind_shear_model_name(WindShearModelArg model) {
+WindShearModel engine_wind_shear_model(WindShearModelArg model) {
   switch (model) {
-    case WindShearModelArg::None: return "none";
-    case WindShearModelArg::Logarithmic: return "logarithmic";
-    case WindShearModelArg::PowerLaw: return "power_law";
-    case WindShearModelArg::EkmanSpiral: return "ekman_spiral";
-    case WindShearModelArg::CustomLayers: return "custom_layers";
+    case WindShearModelArg::None: return WindShearModel::None;
+    case WindShearModelArg::Logarithmic: return WindShearModel::Logarithmic;
+    case WindShearModelArg::PowerLaw: return WindShearModel::PowerLaw;
+    case WindShearModelArg::EkmanSpiral: return WindShearModel::EkmanSpiral;
+    case WindShearModelArg::CustomLayers: return WindShearModel::CustomLayers;
   }
-  return "none";
+  return WindShearModel::None;
 }
 
 std::string fixed(double value, int decimals) { return format_fixed(value, decimals); }
@@ -135,7 +135,8 @@ BallisticInputs build_ballistic_inputs(const TrajectoryConfig& config, double tw
   BallisticInputs in;
   in.latitude = config.latitude;
   in.powder_temp = config.powder_temp;
-  in.wind_shear_model = config.enable_wind_shear ? wind_shear_model_name(config.wind_shear_model) : "none";
+  in.wind_shear_model =
+      config.enable_wind_shear ? engine_wind_shear_model(config.wind_shear_model) : WindShearModel::None;
   in.powder_temp_curve = config.powder_temp_curve;
 
   if (config.bc_segments) {

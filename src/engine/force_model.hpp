@@ -44,9 +44,11 @@ double cluster_bc_factor(int cluster, double velocity_fps);
 // Drag factor from keywords of the bullet model name (G1 and G7 only).
 double bullet_model_drag_factor(DragModel model, std::string_view bullet_model);
 
-// Height factor of the wind profile named `model` at height y (m), never
-// below 1.
-double wind_shear_factor(std::string_view model, double y);
+/// Height factor of the wind profile at height y (m) above the bore, which
+/// sits 1.5 m above the ground: logarithmic with a 0.03 m roughness, or the
+/// 1/7 power law (None and PowerLaw), both 1 at 10 m above the ground; 1 for
+/// EkmanSpiral and CustomLayers. Never below 1; a NaN factor gives 1.
+double wind_shear_factor(WindShearModel model, double y);
 
 // Retardation denominator of a custom drag table: the sectional density from
 // the mass and diameter, or `fallback` (with a one-time warning) when they
@@ -56,8 +58,6 @@ double custom_drag_denominator(const BallisticInputs& inputs, double fallback);
 // Everything the force model needs that stays fixed for one solve, worked
 // out once, plus a one-entry cache of the height correction of the air.
 struct ForceContext {
-  enum class Shear : std::uint8_t { Logarithmic, Flat, PowerLaw };
-
   const TrajectorySolver* solver = nullptr;
   AirState air;
   Vec3 gravity;
@@ -66,7 +66,7 @@ struct ForceContext {
   double model_drag_factor = 1.0;
   bool apply_model_factor = false;
   bool shear = false;
-  Shear shear_kind = Shear::PowerLaw;
+  WindShearModel shear_model = WindShearModel::None;
   bool coriolis = false;
   Vec3 earth_rotation;
   bool magnus = false;

@@ -7,6 +7,7 @@
 #include <string>
 #include <utility>
 
+#include "common/units.hpp"
 #include "engine/trajectory_solver.hpp"
 
 namespace marvane {
@@ -79,7 +80,7 @@ Result<MonteCarloResults, MarvaneError> run_monte_carlo_with_solver(
     const ShotSolver& solve, BallisticInputs inputs, const MonteCarloParams& params,
     double wind_speed, double wind_direction) {
   const StationConditions station{inputs.temperature, inputs.pressure,
-                                  std::clamp(inputs.humidity * 100.0, 0.0, 100.0),
+                                  std::clamp(inputs.humidity * units::kPercentPerFraction, 0.0, 100.0),
                                   inputs.altitude};
 
   // fmax: a target distance that is not a number falls back to 1000 m.

@@ -6,6 +6,7 @@
 #include <string>
 #include <utility>
 
+#include "common/units.hpp"
 #include "engine/atmosphere.hpp"
 #include "engine/cli_api.hpp"
 #include "engine/force_model.hpp"
@@ -18,12 +19,12 @@ namespace marvane {
 
 namespace {
 
-constexpr double kMetresPerInch = 0.0254;
-constexpr double kKgPerGrain = 6.479891e-5;
-constexpr double kFeetPerMetre = 3.28084;
+using units::kFpsPerMetrePerSecond;
+using units::kKgPerGrain;
+using units::kMetresPerInch;
+using units::kMoaPerRadian;
+
 constexpr double kSeaLevelDensity = 1.225;
-constexpr double kMoaPerRadian = 3437.7467707849;
-constexpr double kMphPerMs = 2.2369362920544;
 constexpr double kTimeCap = 100.0;            // s of flight
 constexpr std::size_t kAdaptiveStepCap = 100000;
 constexpr double kAdaptiveFirstStep = 0.001;  // s
@@ -38,21 +39,17 @@ double norm(const Vec3& a) { return std::sqrt((a.x * a.x + a.y * a.y) + a.z * a.
 
 double kinetic_energy(double mass, double speed) { return 0.5 * mass * (speed * speed); }
 
-// Miller's shape term d³·t²·l·(1 + l²), with d in inches and the twist t and
-// length l in calibers.
-double miller_denominator(double diameter, double length, double twist) {
-  const double d_in = diameter / kMetresPerInch;
-  const double t = std::fabs(twist) * kMetresPerInch / diameter;
-  const double l = length / diameter;
-  return d_in * d_in * d_in * (t * t) * l * (1.0 + l * l);
-}
-
-// Miller stability factor with its air-density and velocity corrections.
-double corrected_stability_factor(double denominator, double mass, double velocity,
-                                  double temperature, double pressure) {
-  const double mass_gr = mass / kKgPerGrain;
-  return ((temperature + 273.15) / 288.15) * (1013.25 / pressure) *
-         std::pow(velocity * kFeetPerMetre / 2800.0, 1.0 / 3.0) * (30.0 * mass_gr / denominator);
+// Miller's stability factor of the shot with the bullet `length` (m), at the
+// muzzle velocity in the station air; absent where the rule has no value.
+std::optional<double> muzzle_stability_factor(const BallisticInputs& in, double length,
+                                              const atmosphere::StationValues& air) {
+  stability::MillerBullet bullet;
+  bullet.mass_grains = in.bullet_mass / kKgPerGrain;
+  bullet.diameter_inches = in.bullet_diameter / kMetresPerInch;
+  bullet.length_inches = length / kMetresPerInch;
+  bullet.twist_inches = in.twist_rate;
+  return stability::stability_factor(bullet, in.muzzle_velocity * kFpsPerMetrePerSecond,
+                                     stability::MillerAir{air.temperature, air.pressure});
 }
 
 // Dormand-Prince 5(4) tableau.
@@ -165,9 +162,10 @@ class Run {
       p.mass = in_.bullet_mass;
       p.diameter = in_.bullet_diameter;
       p.length = in_.bullet_length;
-      p.spin_rate = in_.twist_rate > 0.0
-                        ? ((speed * kFeetPerMetre) / (in_.twist_rate / 12.0)) * 2.0 * std::numbers::pi
-                        : 0.0;
+      p.spin_rate = in_.twist_rate > 0.0 ? ((speed * kFpsPerMetrePerSecond) /
+                                            (in_.twist_rate / units::kInchesPerFoot)) *
+                                               2.0 * std::numbers::pi
+                                         : 0.0;
       p.axial_inertia = 6.94e-8;
       p.transverse_inertia = 9.13e-7;
       p.velocity = speed;
@@ -311,17 +309,15 @@ std::optional<AerodynamicJump> TrajectorySolver::aerodynamic_jump_components() c
       !std::isfinite(in.muzzle_velocity)) {
     return std::nullopt;
   }
-  const double denominator = miller_denominator(in.bullet_diameter, in.bullet_length, in.twist_rate);
-  double sg = 0.0;
-  if (denominator != 0.0) {
-    const auto [t, p] = atmosphere::resolve_station_conditions(temperature, pressure, altitude);
-    sg = corrected_stability_factor(denominator, in.bullet_mass, in.muzzle_velocity, t, p);
-  }
+  const double sg = muzzle_stability_factor(
+                        in, in.bullet_length,
+                        atmosphere::resolve_station_conditions(temperature, pressure, altitude))
+                        .value_or(0.0);
   if (!(sg > 0.0) || !std::isfinite(sg)) {
     return std::nullopt;
   }
   // Crosswind from the right in mph; the jump follows the twist direction.
-  const double crosswind = wind_speed * std::sin(wind_direction) * kMphPerMs;
+  const double crosswind = wind_speed * std::sin(wind_direction) * units::kMphPerMetrePerSecond;
   const double l = in.bullet_length / in.bullet_diameter;
   const double sign = in.twist_right ? 1.0 : -1.0;
   const double jump = (0.01 * sg - 0.0024 * l + 0.032) * sign * crosswind;
@@ -342,20 +338,12 @@ void TrajectorySolver::apply_spin_drift(TrajectoryResult& result) const {
       !(in.bullet_diameter / kMetresPerInch > 0.0) || !(in.bullet_mass / kKgPerGrain > 0.0)) {
     return;
   }
-  const auto [t, p] = atmosphere::resolve_station_conditions(temperature, pressure, altitude);
-  double length = in.bullet_length;
-  if (!(length > 0.0)) {
-    const double estimate = stability::estimate_bullet_length_m(in.bullet_diameter, in.bullet_mass);
-    length = estimate > 0.0 ? estimate : 4.5 * in.bullet_diameter;
-  }
-  double k = 1.5;
-  if (in.twist_rate != 0.0 && length != 0.0 && in.bullet_diameter != 0.0) {
-    const double denominator = miller_denominator(in.bullet_diameter, length, in.twist_rate);
-    if (denominator != 0.0) {
-      const double sg = corrected_stability_factor(denominator, in.bullet_mass, in.muzzle_velocity, t, p);
-      k = 1.25 * (sg + 1.2);
-    }
-  }
+  const double length =
+      stability::length_or_estimate_m(in.bullet_length, in.bullet_diameter, in.bullet_mass);
+  const std::optional<double> sg = muzzle_stability_factor(
+      in, length, atmosphere::resolve_station_conditions(temperature, pressure, altitude));
+  // Without a stability factor the drift takes a fixed coefficient.
+  const double k = sg ? 1.25 * (*sg + 1.2) : 1.5;
   const double sign = in.twist_right ? 1.0 : -1.0;
   // Empirical drift in inches: K × t^1.83.
   auto drift = [&](double time) { return sign * k * std::pow(time, 1.83) * kMetresPerInch; };
