@@ -84,7 +84,38 @@ double magnus_stability(const BallisticInputs& in) {
   return stability::static_stability_factor(bullet).value_or(0.0);
 }
 
+// Inlined into the force evaluation, the innermost loop of every solve.
+inline double drag_coefficient_at(const ForceContext& ctx, double mach) {
+  const DragTable& table = *ctx.drag_table;
+  const std::size_t n = table.mach_values.size();
+  const double* m = table.mach_values.data();
+  if (!ctx.drag_hint_usable || !(mach > m[0]) || !(mach < m[n - 1])) {
+    return table.interpolate(mach);
+  }
+  // The Mach number moves little between two evaluations, so the interval
+  // of the last lookup (or a neighbour) usually holds it. In a strictly
+  // ascending table exactly one interval m[k] < M <= m[k+1] does, the one
+  // the table's own bisection finds; when the guess misses, bisect here.
+  std::size_t k = ctx.drag_hint;
+  if (!(m[k] < mach && mach <= m[k + 1])) {
+    if (k + 2 < n && m[k + 1] < mach && mach <= m[k + 2]) {
+      k = k + 1;
+    } else if (k >= 1 && m[k - 1] < mach && mach <= m[k]) {
+      k = k - 1;
+    } else {
+      k = drag::interval_index(m, n, mach);
+    }
+    ctx.drag_hint = k;
+  }
+  // The table's own interpolation on that interval (its curve is never
+  // degenerate here: the guess is only used on tables without a gap).
+  if (ctx.drag_curves != nullptr) return drag::evaluate(ctx.drag_curves[k], mach);
+  return drag::interpolate_on_interval(m, table.cd_values.data(), n, k, mach);
+}
+
 }  // namespace
+
+double drag_coefficient(const ForceContext& ctx, double mach) { return drag_coefficient_at(ctx, mach); }
 
 double wind_shear_factor(WindShearModel model, double y) {
   const double h = std::fmax(y + 1.5, 0.030003);
@@ -175,31 +206,6 @@ double bullet_model_drag_factor(DragModel model, std::string_view bullet_model) 
   return 1.0;
 }
 
-double drag_coefficient(const ForceContext& ctx, double mach) {
-  const DragTable& table = *ctx.drag_table;
-  const std::size_t n = table.mach_values.size();
-  const double* m = table.mach_values.data();
-  if (!ctx.drag_hint_usable || !(mach > m[0]) || !(mach < m[n - 1])) {
-    return table.interpolate(mach);
-  }
-  // The Mach number moves little between two evaluations, so the interval
-  // of the last lookup (or a neighbour) usually holds it. In a strictly
-  // ascending table exactly one interval m[k] < M <= m[k+1] does, the one
-  // the table's own bisection finds; when the guess misses, bisect here.
-  std::size_t k = ctx.drag_hint;
-  if (!(m[k] < mach && mach <= m[k + 1])) {
-    if (k + 2 < n && m[k + 1] < mach && mach <= m[k + 2]) {
-      k = k + 1;
-    } else if (k >= 1 && m[k - 1] < mach && mach <= m[k]) {
-      k = k - 1;
-    } else {
-      k = drag::interval_index(m, n, mach);
-    }
-    ctx.drag_hint = k;
-  }
-  // The table's own interpolation on that interval.
-  return drag::interpolate_on_interval(m, table.cd_values.data(), n, k, mach);
-}
 
 double custom_drag_denominator(const BallisticInputs& inputs, double fallback) {
   const double mass_gr =
@@ -248,6 +254,9 @@ ForceContext make_force_context(const TrajectorySolver& solver, const AirState& 
                          strictly_ascending(table.mach_values);
   for (std::size_t i = 1; ctx.drag_hint_usable && i < table.mach_values.size(); ++i) {
     ctx.drag_hint_usable = std::fabs(table.mach_values[i] - table.mach_values[i - 1]) >= 1e-12;
+  }
+  if (ctx.drag_hint_usable && !ctx.custom_table) {
+    ctx.drag_curves = drag::standard_drag_curves(in.drag_model).data();
   }
 
   ctx.shear = in.enable_wind_shear;
@@ -343,7 +352,7 @@ Vec3 acceleration(const ForceContext& ctx, const Vec3& position, const Vec3& vel
   const ForceContext::HeightAir* cached = nullptr;
   for (const auto& entry : ctx.height_cache) {
     if (entry.valid && entry.key_height == hr && entry.key_temperature == t_base &&
-        entry.key_pressure == p_base) {
+        entry.key_pressure == p_base && entry.key_density_ratio == ratio) {
       cached = &entry;
       break;
     }
@@ -361,25 +370,23 @@ Vec3 acceleration(const ForceContext& ctx, const Vec3& position, const Vec3& vel
     } else {
       q = std::pow(t_local / t_station, -kGravity / (lapse * kGasConstant));
     }
+    const double local_ratio = ratio * (t_station * (p_base * q)) / (p_base * t_local);
     entry.key_height = hr;
     entry.key_temperature = t_base;
     entry.key_pressure = p_base;
+    entry.key_density_ratio = ratio;
     entry.valid = true;
-    entry.local_temperature = t_local;
-    entry.pressure_ratio = q;
     entry.speed_of_sound = std::sqrt(t_local * kGammaR);
+    entry.density = local_ratio * kSeaLevelDensity;
+    entry.density_ratio = entry.density / kSeaLevelDensity;
     cached = &entry;
   }
   const ForceContext::HeightAir& cache = *cached;
-  const double t_station = t_base + kKelvinAtZeroCelsius;
-  const double t_local = cache.local_temperature;
-  const double local_ratio =
-      ratio * (t_station * (p_base * cache.pressure_ratio)) / (p_base * t_local);
-  const double rho = local_ratio * kSeaLevelDensity;
+  const double rho = cache.density;
   const double mach = s / cache.speed_of_sound;
 
   // 5. Drag coefficient.
-  double cd = drag_coefficient(ctx, mach);
+  double cd = drag_coefficient_at(ctx, mach);
   if (ctx.apply_model_factor) {
     cd *= ctx.model_drag_factor;
   }
@@ -407,7 +414,7 @@ Vec3 acceleration(const ForceContext& ctx, const Vec3& position, const Vec3& vel
 
   // 7. Drag along the relative airflow.
   const double drag =
-      (((rho / kSeaLevelDensity) * (v_fps * v_fps * (cd * kDragConstant))) / denominator) *
+      ((cache.density_ratio * (v_fps * v_fps * (cd * kDragConstant))) / denominator) *
       (-kMetresPerFoot);
   Vec3 acc{(u.x / s) * drag, (u.y / s) * drag, (u.z / s) * drag};
 

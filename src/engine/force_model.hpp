@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/drag.hpp"
 #include "engine/records.hpp"
 
 namespace marvane {
@@ -74,21 +75,26 @@ struct ForceContext {
 
   // Height corrections of the last two rounded heights seen (the stages of
   // a step that straddles a half metre alternate between two): the air's
-  // temperature (°C), pressure (hPa) and rounded height (m) give the local
-  // temperature (K), the pressure ratio and the speed of sound.
+  // temperature (°C), pressure (hPa), density ratio and rounded height (m)
+  // give the local speed of sound and density, each worked out exactly as
+  // a fresh evaluation would.
   struct HeightAir {
     double key_height = 0.0;
     double key_temperature = 0.0;
     double key_pressure = 0.0;
+    double key_density_ratio = 0.0;
     bool valid = false;
-    double local_temperature = 0.0;
-    double pressure_ratio = 1.0;
-    double speed_of_sound = 0.0;
+    double speed_of_sound = 0.0;  // m/s
+    double density = 0.0;         // kg/m³
+    double density_ratio = 0.0;   // density / 1.225, as the drag formula divides it
   };
   mutable std::array<HeightAir, 2> height_cache{};
   mutable std::size_t height_cache_next = 0;
   bool drag_hint_usable = false;
   mutable std::size_t drag_hint = 0;  // interval of the last drag lookup
+  // The standard table's interval curves, worked out once per process;
+  // null for a custom table or one the interval guess cannot use.
+  const drag::IntervalCurve* drag_curves = nullptr;
 };
 
 ForceContext make_force_context(const TrajectorySolver& solver, const AirState& air);

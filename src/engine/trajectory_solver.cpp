@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstddef>
+#include <limits>
 #include <numbers>
 #include <string>
 #include <utility>
@@ -12,6 +13,7 @@
 #include "engine/force_model.hpp"
 #include "engine/pitch_damping.hpp"
 #include "engine/precession_nutation.hpp"
+#include "engine/scratch.hpp"
 #include "engine/stability.hpp"
 #include "engine/trajectory_sampling.hpp"
 
@@ -90,6 +92,18 @@ double next_step_size(double h, double err) {
   return std::fmin(std::fmax((h * factor) * 0.9, kAdaptiveMinStep), kAdaptiveMaxStep);
 }
 
+// The lists a solve fills and then copies out or hands to the sampler, kept
+// per thread between solves (see scratch.hpp).
+struct Workspace {
+  std::vector<TrajectoryPoint> points;
+  trajectory_sampling::TrajectoryData data;
+};
+
+Workspace& workspace() {
+  thread_local Workspace w;
+  return w;
+}
+
 struct State {
   double t = 0.0;
   Vec3 r;
@@ -112,7 +126,9 @@ class Run {
               -solver.wind_speed * std::sin(solver.wind_direction)},
         coefficients_(pitch_damping::PitchDampingCoefficients::from_bullet_type(
             in_.bullet_model ? std::string_view(*in_.bullet_model) : std::string_view("default"))),
+        points_(workspace().points),
         max_height_(in_.bore_height) {
+    points_.clear();
     if (in_.enable_precession) {
       angular_ = AngularMotionState{0.001, 0.001, 0.0, 0.0, 0.0, 0.0};
     }
@@ -254,7 +270,7 @@ class Run {
   Vec3 wind_;
   pitch_damping::PitchDampingCoefficients coefficients_;
 
-  std::vector<TrajectoryPoint> points_;
+  std::vector<TrajectoryPoint>& points_;  // the thread's working list
   std::vector<double> mach_transitions_;
   bool supersonic_end_ = false;  // first Mach below 1.2 recorded
   bool sonic_ = false;           // first Mach below 1.0 recorded
@@ -389,11 +405,16 @@ Result<TrajectoryResult, MarvaneError> TrajectorySolver::solve() const {
   }
 
   Run run(*this, station_air());
+  // A stored point at or beyond the stop distance ends the run (NaN never does).
+  const double stop_x = stop_distance.value_or(std::numeric_limits<double>::quiet_NaN());
   std::size_t steps = 0;
   if (adaptive) {
     double h = kAdaptiveFirstStep;
     while (!run.stops(state, steps, true)) {
       run.record(state, h);
+      if (state.r.x >= stop_x) {
+        break;
+      }
       h = run.dormand_prince_step(state, h);
       ++steps;
       if (!(state.r.x < max_range)) {
@@ -404,6 +425,9 @@ Result<TrajectoryResult, MarvaneError> TrajectorySolver::solve() const {
     const bool rk4 = inputs.use_rk4;
     while (!run.stops(state, steps, false)) {
       run.record(state, time_step);
+      if (state.r.x >= stop_x) {
+        break;
+      }
       if (rk4) {
         run.runge_kutta_step(state, time_step);
       } else {
@@ -448,10 +472,10 @@ Result<TrajectoryResult, MarvaneError> TrajectorySolver::solve() const {
   result.max_height = run.max_height();
 
   if (inputs.sample_trajectory) {
-    trajectory_sampling::TrajectoryData data;
-    data.times.reserve(points.size());
-    data.positions.reserve(points.size());
-    data.velocities.reserve(points.size());
+    trajectory_sampling::TrajectoryData& data = workspace().data;
+    data.times.clear();
+    data.positions.clear();
+    data.velocities.clear();
     for (const auto& point : points) {
       data.times.push_back(point.time);
       data.positions.push_back(point.position);
@@ -466,6 +490,9 @@ Result<TrajectoryResult, MarvaneError> TrajectorySolver::solve() const {
     reference.max_height = result.max_height;
     result.sampled_points = trajectory_sampling::sample_trajectory(
         data, reference, inputs.sample_interval, inputs.bullet_mass);
+    scratch::recycle(data.times);
+    scratch::recycle(data.positions);
+    scratch::recycle(data.velocities);
   }
 
   if (inputs.enable_pitch_damping) {
@@ -478,7 +505,9 @@ Result<TrajectoryResult, MarvaneError> TrajectorySolver::solve() const {
     result.max_precession_angle = run.max_precession();
   }
   result.aerodynamic_jump = jump;
-  result.points = std::move(points);
+  // The result gets a list of exactly its points; the working list stays.
+  result.points.assign(points.begin(), points.end());
+  scratch::recycle(points);
 
   apply_spin_drift(result);
   return result;
