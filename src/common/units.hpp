@@ -3,6 +3,10 @@
 // Every unit conversion factor of marvane, each written once.
 //
 // The exact factors are the legal definitions (yard, foot, inch, grain, mph).
+// A factor kAPerB turns B into A by multiplying (kMetresPerInch × inches)
+// and A into B by dividing; each caller keeps the operation its formula was
+// written with, since multiplying by a reciprocal does not round like
+// dividing.
 // Several conversions use a rounded reciprocal instead of dividing by an exact
 // factor (m/s to fps × 3.28084, metres to inches × 39.3701, …); those rounded
 // factors are part of the published results, so each keeps its own name and
@@ -25,6 +29,13 @@ inline constexpr double kKmhPerMetrePerSecond = 3.6;
 inline constexpr double kMillimetresPerInch = 25.4;
 /// grams per grain (the exact kKgPerGrain in grams, written out).
 inline constexpr double kGramsPerGrain = 0.06479891;
+inline constexpr double kKmhPerMph = 1.609344;
+inline constexpr double kInchesPerFoot = 12.0;
+/// Caliber keys count thousandths of an inch (0.308 in → 308).
+inline constexpr double kThousandthsPerInch = 1000.0;
+inline constexpr double kPascalsPerHectopascal = 100.0;
+/// Relative humidity: percent per unit fraction.
+inline constexpr double kPercentPerFraction = 100.0;
 
 // --- Conventional factors ----------------------------------------------------
 inline constexpr double kHpaPerInHg = 33.8639;
@@ -44,6 +55,11 @@ inline constexpr double kInchesPerMetre = 39.3701;
 inline constexpr double kFootPoundsPerJoule = 0.737562;
 /// grams → grains.
 inline constexpr double kGrainsPerGram = 15.4324;
+/// kilograms → grains, the double nearest 1 / kKgPerGrain (the default-twist
+/// rule multiplies by it where other formulas divide by kKgPerGrain).
+inline constexpr double kGrainsPerKg = 15432.358352941432;
+/// m/s → mph in the aerodynamic jump's crosswind.
+inline constexpr double kMphPerMetrePerSecond = 2.2369362920544;
 
 // --- Angles ------------------------------------------------------------------
 inline constexpr double kRadiansPerDegree = std::numbers::pi / 180.0;
@@ -58,6 +74,8 @@ inline constexpr double radians_from_degrees_pi_first(double degrees) {
 inline constexpr double kTableMoaPerRadian = 3438.0;
 /// MOA per radian used by the zero command's sight adjustment.
 inline constexpr double kZeroMoaPerRadian = 3437.75;
+/// MOA per radian of the aerodynamic jump (engine).
+inline constexpr double kMoaPerRadian = 3437.7467707849;
 /// Milliradians per radian.
 inline constexpr double kMilPerRadian = 1000.0;
 
@@ -65,6 +83,8 @@ inline constexpr double kMilPerRadian = 1000.0;
 /// Size of one Fahrenheit degree in Celsius degrees (for temperature
 /// differences and rates per degree).
 inline constexpr double kCelsiusDegreesPerFahrenheitDegree = 5.0 / 9.0;
+/// Kelvin at 0 °C: K = °C + this.
+inline constexpr double kKelvinAtZeroCelsius = 273.15;
 inline constexpr double fahrenheit_from_celsius(double c) { return c * 9.0 / 5.0 + 32.0; }
 inline constexpr double celsius_from_fahrenheit(double f) { return (f - 32.0) * 5.0 / 9.0; }
 

@@ -3,11 +3,16 @@
 #include <algorithm>
 #include <cmath>
 
+#include "common/units.hpp"
+
 namespace marvane::atmosphere {
 
 namespace {
 
-constexpr double kCelsiusToKelvin = 273.15;
+using units::kKelvinAtZeroCelsius;
+using units::kPascalsPerHectopascal;
+using units::kPercentPerFraction;
+
 constexpr double kMinVaporTemperature = 173.15;  // K
 
 // Wagner-Pruss (IAPWS-95) saturation curve.
@@ -54,12 +59,12 @@ struct MoistAir {
 };
 
 MoistAir moist_air(double temperature_c, double pressure_hpa, double humidity_percent) {
-  const double t_k = temperature_c + kCelsiusToKelvin;
-  const double p = pressure_hpa * 100.0;
+  const double t_k = temperature_c + kKelvinAtZeroCelsius;
+  const double p = pressure_hpa * kPascalsPerHectopascal;
   double h = humidity_percent;
   if (h < 0.0) h = 0.0;
   if (h > 100.0) h = 100.0;
-  const double rh = h / 100.0;
+  const double rh = h / kPercentPerFraction;
   const double f = 1.00062 + 3.14e-8 * p + 5.6e-7 * (temperature_c * temperature_c);
   const double p_s = nan_max(p, kMinPositiveNormal);
   const double ts = nan_max(t_k, kMinVaporTemperature);
@@ -69,7 +74,7 @@ MoistAir moist_air(double temperature_c, double pressure_hpa, double humidity_pe
 
 double density_of(const MoistAir& air) {
   const double ts = air.vapor_kelvin;
-  const double tc = ts - kCelsiusToKelvin;
+  const double tc = ts - kKelvinAtZeroCelsius;
   const double xv = air.vapor_fraction;
   const double p_over_t = air.pressure_pa / ts;
   const double z = 1.0 -
@@ -94,7 +99,7 @@ double saturation_vapor_pressure(double temperature_k) {
   const double tau = 1.0 - ts / kCriticalTemperature;
   const double s = kW1 * tau + kW2 * std::pow(tau, 1.5) + kW3 * std::pow(tau, 3.0) +
                    kW4 * std::pow(tau, 3.5) + kW5 * std::pow(tau, 4.0) + kW6 * std::pow(tau, 7.5);
-  return kCriticalPressureHpa * std::exp((kCriticalTemperature / ts) * s) * 100.0;
+  return kCriticalPressureHpa * std::exp((kCriticalTemperature / ts) * s) * kPascalsPerHectopascal;
 }
 
 double cipm_air_density(double temperature_c, double pressure_hpa, double humidity_percent) {
@@ -129,7 +134,8 @@ StationValues resolve_station_conditions(double temperature_c, double pressure_h
     p_std = layer.base_pressure * std::pow(t_std / layer.base_temperature,
                                            -kStandardGravity / (layer.lapse_rate * kSpecificGasConstant));
   }
-  return {replace_t ? t_std - kCelsiusToKelvin : temperature_c, replace_p ? p_std / 100.0 : pressure_hpa};
+  return {replace_t ? t_std - kKelvinAtZeroCelsius : temperature_c,
+          replace_p ? p_std / kPascalsPerHectopascal : pressure_hpa};
 }
 
 }  // namespace marvane::atmosphere

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "common/text.hpp"
+#include "common/units.hpp"
 
 namespace marvane {
 
@@ -77,7 +78,7 @@ double density_factor(double sd) {
 
 double BCSegmentEstimator::sectional_density(double caliber_inches, double weight_grains) {
   if (caliber_inches <= 0.0) return 0.0;
-  return weight_grains / (caliber_inches * 7000.0 * caliber_inches);
+  return weight_grains / (caliber_inches * units::kGrainsPerPound * caliber_inches);
 }
 
 BulletClass BCSegmentEstimator::classify(std::string_view model, double bc, double caliber_inches,

@@ -79,6 +79,11 @@ std::optional<double> bc_fit_objective(const BcFitContext& context, double trial
   TrajectorySolver solver(std::move(inputs), 0.0, 0.0, context.conditions);
   solver.max_range = 1.5 * context.max_distance;
   solver.time_step = 0.001;
+  // Each measurement reads the first point at or beyond its distance and the
+  // one before it, so the flight past the farthest one changes nothing.
+  double farthest = -std::numeric_limits<double>::infinity();
+  for (const auto& measurement : context.measurements) farthest = std::fmax(farthest, measurement.first);
+  solver.stop_distance = farthest;
   auto solved = solver.solve();
   if (!solved.ok()) return std::nullopt;
 

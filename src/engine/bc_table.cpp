@@ -143,13 +143,14 @@ Result<BcCorrectionTable, BcTableError> BcCorrectionTable::load(const std::files
 
 double BcCorrectionTable::lookup(std::string_view drag_model, double bc, double weight_grains,
                                  double length_inches, double velocity_fps) const {
-  // G1 is index 0; every other model index 1, as far as the table has one.
-  const bool is_g1 = drag_model.size() == 2 && (drag_model[0] == 'G' || drag_model[0] == 'g') &&
-                     drag_model[1] == '1';
-  std::size_t drag_index = is_g1 ? 0 : 1;
-  if (num_drag_types > 0 && drag_index > num_drag_types - 1) {
-    drag_index = num_drag_types - 1;
-  }
+  // Every name but G1 reads the second part.
+  const DragModel model = io::is_drag_model_name(drag_model, '1') ? DragModel::G1 : DragModel::G7;
+  return lookup(model, bc, weight_grains, length_inches, velocity_fps);
+}
+
+double BcCorrectionTable::lookup(DragModel drag_model, double bc, double weight_grains,
+                                 double length_inches, double velocity_fps) const {
+  const std::size_t drag_index = io::drag_index(drag_model, num_drag_types);
 
   const std::array<io::AxisPosition, 4> positions = {
       io::interp_idx(bcs, static_cast<float>(bc)),

@@ -51,8 +51,14 @@ struct BcCorrectionTable {
 
   static Result<BcCorrectionTable, BcTableError> load(const std::filesystem::path& path);
 
-  // Interpolated correction factor (a multiplier of the BC). Queries beyond
-  // an axis hold its end value; a NaN query gives NaN. Never fails.
+  /// Interpolated correction factor (a multiplier of the BC) from the G7
+  /// part for G7 and the G1 part otherwise. Queries beyond an axis hold its
+  /// end value; a NaN query gives NaN. Never fails.
+  double lookup(DragModel drag_model, double bc, double weight_grains, double length_inches,
+                double velocity_fps) const;
+
+  /// The same for a drag-model name: "G1" in either letter case reads the
+  /// G1 part, every other name the second part.
   double lookup(std::string_view drag_model, double bc, double weight_grains,
                 double length_inches, double velocity_fps) const;
 

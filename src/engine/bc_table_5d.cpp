@@ -6,9 +6,15 @@
 #include <limits>
 #include <system_error>
 
+#include "common/units.hpp"
+
 namespace marvane {
 
 namespace io = correction_table_io;
+
+DragModel Bc5dTable::drag_model_of(std::string_view name) {
+  return io::is_drag_model_name(name, '7') ? DragModel::G7 : DragModel::G1;
+}
 
 Bc5dError Bc5dError::from_io(io::IoError error) {
   Bc5dError e;
@@ -157,12 +163,13 @@ Result<Bc5dTable, Bc5dError> Bc5dTable::load(const std::filesystem::path& path) 
 
 double Bc5dTable::interpolate(std::string_view drag_model, double weight_grains, double bc,
                               double muzzle_velocity_fps, double current_velocity_fps) const {
-  const bool is_g7 = drag_model.size() == 2 && (drag_model[0] == 'G' || drag_model[0] == 'g') &&
-                     drag_model[1] == '7';
-  std::size_t drag_index = is_g7 ? 1 : 0;
-  if (num_drag_types > 0 && drag_index > num_drag_types - 1) {
-    drag_index = num_drag_types - 1;
-  }
+  return interpolate(drag_model_of(drag_model), weight_grains, bc, muzzle_velocity_fps,
+                     current_velocity_fps);
+}
+
+double Bc5dTable::interpolate(DragModel drag_model, double weight_grains, double bc,
+                              double muzzle_velocity_fps, double current_velocity_fps) const {
+  const std::size_t drag_index = io::drag_index(drag_model, num_drag_types);
   const std::array<io::AxisPosition, 4> positions = {
       io::interp_idx(weights, static_cast<float>(weight_grains)),
       io::interp_idx(bcs, static_cast<float>(bc)),
@@ -189,7 +196,7 @@ io::AxisPosition Bc5dTable::interp_idx(const std::vector<float>& axis, float x) 
 namespace bc_table_5d {
 
 std::int32_t caliber_key(double caliber_inches) {
-  const double scaled = std::round(caliber_inches * 1000.0);
+  const double scaled = std::round(caliber_inches * units::kThousandthsPerInch);
   if (std::isnan(scaled)) return 0;
   if (scaled >= static_cast<double>(std::numeric_limits<std::int32_t>::max())) {
     return std::numeric_limits<std::int32_t>::max();
@@ -249,6 +256,14 @@ Result<const Bc5dTable*, Bc5dError> Bc5dTableManager::get_table(double caliber_i
 Result<double, Bc5dError> Bc5dTableManager::lookup(std::string_view drag_model,
                                                    double caliber_inches, double weight_grains,
                                                    double bc, double muzzle_velocity_fps,
+                                                   double current_velocity_fps) {
+  return lookup(Bc5dTable::drag_model_of(drag_model), caliber_inches, weight_grains, bc,
+                muzzle_velocity_fps, current_velocity_fps);
+}
+
+Result<double, Bc5dError> Bc5dTableManager::lookup(DragModel drag_model, double caliber_inches,
+                                                   double weight_grains, double bc,
+                                                   double muzzle_velocity_fps,
                                                    double current_velocity_fps) {
   auto table = get_table(caliber_inches);
   if (!table) {

@@ -61,9 +61,18 @@ struct Bc5dTable {
   // Reads and checks one BC5D file.
   static Result<Bc5dTable, Bc5dError> load(const std::filesystem::path& path);
 
-  // Interpolated factor, unclamped; a NaN query gives NaN.
+  /// Interpolated factor from the G7 part for G7 and the G1 part otherwise,
+  /// unclamped; a NaN query gives NaN.
+  double interpolate(DragModel drag_model, double weight_grains, double bc,
+                     double muzzle_velocity_fps, double current_velocity_fps) const;
+
+  /// The same for a drag-model name (see drag_model_of).
   double interpolate(std::string_view drag_model, double weight_grains, double bc,
                      double muzzle_velocity_fps, double current_velocity_fps) const;
+
+  /// The model a name selects in these tables: G7 for "G7" in either letter
+  /// case, G1 for every other name.
+  static DragModel drag_model_of(std::string_view name);
 
   // "8x12x10x40x2 (weight x bc x muzzle_vel x current_vel x drag_types)".
   std::string dimensions_str() const;
@@ -95,8 +104,14 @@ struct Bc5dTableManager {
   // folder and cached. The pointer stays valid for the manager's life.
   Result<const Bc5dTable*, Bc5dError> get_table(double caliber_inches);
 
-  // Correction factor within [0.5, 1.5] (NaN becomes 0.5), or the error of
-  // get_table. "G7" in any letter case selects the G7 factors, anything else G1.
+  /// Correction factor within [0.5, 1.5] (NaN becomes 0.5), or the error of
+  /// get_table; G7 reads the G7 factors, every other model the G1 factors.
+  Result<double, Bc5dError> lookup(DragModel drag_model, double caliber_inches,
+                                   double weight_grains, double bc, double muzzle_velocity_fps,
+                                   double current_velocity_fps);
+
+  /// The same for a drag-model name: "G7" in any letter case selects the G7
+  /// factors, anything else G1.
   Result<double, Bc5dError> lookup(std::string_view drag_model, double caliber_inches,
                                    double weight_grains, double bc, double muzzle_velocity_fps,
                                    double current_velocity_fps);

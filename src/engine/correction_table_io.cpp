@@ -283,6 +283,16 @@ AxisPosition interp_idx(std::span<const float> axis, float x) {
   return {i, 0.0};
 }
 
+std::size_t drag_index(DragModel model, std::size_t num_drag_types) {
+  std::size_t index = model == DragModel::G7 ? 1 : 0;
+  if (num_drag_types > 0 && index > num_drag_types - 1) index = num_drag_types - 1;
+  return index;
+}
+
+bool is_drag_model_name(std::string_view name, char digit) {
+  return name.size() == 2 && (name[0] == 'G' || name[0] == 'g') && name[1] == digit;
+}
+
 double corner_sum_16(std::span<const float> data, std::size_t num_drag_types,
                      std::size_t drag_index, const std::array<std::size_t, 4>& sizes,
                      const std::array<AxisPosition, 4>& positions) {

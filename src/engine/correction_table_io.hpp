@@ -5,6 +5,7 @@
 // and the 16-corner multilinear sum over four interpolated axes.
 
 #include "common/result.hpp"
+#include "engine/records.hpp"
 
 #include <array>
 #include <cstddef>
@@ -106,6 +107,15 @@ struct AxisPosition {
 // query gives index 0 and a NaN weight, so the interpolated result is NaN.
 // The index is always a valid lower corner for any axis length.
 AxisPosition interp_idx(std::span<const float> axis, float x);
+
+/// The drag part of a correction table a model reads: 1 (the G7 part) for
+/// G7, 0 (the G1 part) for every other model, lowered to the table's last
+/// part when it has fewer.
+std::size_t drag_index(DragModel model, std::size_t num_drag_types);
+
+/// Whether a drag-model name is "G<digit>" in either letter case; the
+/// tables' text lookups read only "G1" and "G7".
+bool is_drag_model_name(std::string_view name, char digit);
 
 // Multilinear sum over the 16 corners of four interpolated axes, for one
 // drag index of a table laid out as [drag][a0][a1][a2][a3]. Returns NaN

@@ -1,5 +1,6 @@
 #include "engine/drag.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -412,6 +413,40 @@ const DragTable& G6_DRAG_TABLE() {
 const DragTable& G8_DRAG_TABLE() {
   static const DragTable table = build_folder_table("g8", G8_BUILTIN_POINTS);
   return table;
+}
+
+namespace {
+
+std::vector<IntervalCurve> curves_of(const DragTable& table) {
+  std::vector<IntervalCurve> curves;
+  const std::size_t n = std::min(table.mach_values.size(), table.cd_values.size());
+  for (std::size_t k = 0; k + 1 < n; ++k) {
+    curves.push_back(interval_curve(table.mach_values.data(), table.cd_values.data(), n, k));
+  }
+  return curves;
+}
+
+}  // namespace
+
+const std::vector<IntervalCurve>& standard_drag_curves(DragModel model) {
+  switch (model) {
+    case DragModel::G6: {
+      static const std::vector<IntervalCurve> curves = curves_of(G6_DRAG_TABLE());
+      return curves;
+    }
+    case DragModel::G7: {
+      static const std::vector<IntervalCurve> curves = curves_of(G7_DRAG_TABLE());
+      return curves;
+    }
+    case DragModel::G8: {
+      static const std::vector<IntervalCurve> curves = curves_of(G8_DRAG_TABLE());
+      return curves;
+    }
+    default: {
+      static const std::vector<IntervalCurve> curves = curves_of(G1_DRAG_TABLE());
+      return curves;
+    }
+  }
 }
 
 const DragTable& standard_drag_table(DragModel model) {

@@ -16,6 +16,7 @@
 #include <span>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "engine/records.hpp"
 
@@ -40,23 +41,58 @@ inline std::size_t interval_index(const double* m, std::size_t n, double mach) {
   return lo;
 }
 
-// The drag coefficient on interval k of a table of n points: linear on the
-// first and last intervals, the uniform Catmull-Rom spline through the four
-// surrounding points elsewhere; a degenerate interval gives its left value.
-inline double interpolate_on_interval(const double* m, const double* cd, std::size_t n, std::size_t k,
-                                      double mach) {
-  const double dm = m[k + 1] - m[k];
-  if (std::fabs(dm) < 1e-12) return cd[k];
-  const double t = (mach - m[k]) / dm;
-  if (k == 0 || k == n - 2) return cd[k] + t * (cd[k + 1] - cd[k]);
+/// The drag curve on one interval m[k]..m[k+1] of a table, ready to be
+/// evaluated: linear on the first and last intervals, the uniform
+/// Catmull-Rom cubic through the four surrounding points elsewhere.
+struct IntervalCurve {
+  double mach0 = 0.0;  ///< m[k]
+  double width = 0.0;  ///< m[k+1] − m[k]
+  double cd0 = 0.0;    ///< cd[k]
+  double rise = 0.0;   ///< linear: cd[k+1] − cd[k]
+  double a = 0.0;      ///< cubic: cd0 + t·a + (t³·b + t²·c), t = (M − mach0) / width
+  double b = 0.0;
+  double c = 0.0;
+  bool cubic = false;
+};
+
+/// The curve on interval k of a table of n >= 2 points.
+inline IntervalCurve interval_curve(const double* m, const double* cd, std::size_t n, std::size_t k) {
+  IntervalCurve curve;
+  curve.mach0 = m[k];
+  curve.width = m[k + 1] - m[k];
+  curve.cd0 = cd[k];
+  if (k == 0 || k == n - 2) {
+    curve.rise = cd[k + 1] - cd[k];
+    return curve;
+  }
   const double p0 = cd[k - 1];
   const double p1 = cd[k];
   const double p2 = cd[k + 1];
   const double p3 = cd[k + 2];
+  curve.cubic = true;
+  curve.a = -0.5 * p0 + 0.5 * p2;
+  curve.b = -0.5 * p0 + 1.5 * p1 - 1.5 * p2 + 0.5 * p3;
+  curve.c = p0 - 2.5 * p1 + 2.0 * p2 - 0.5 * p3;
+  return curve;
+}
+
+/// The curve's drag coefficient at a Mach number; the interval must not be
+/// degenerate.
+inline double evaluate(const IntervalCurve& curve, double mach) {
+  const double t = (mach - curve.mach0) / curve.width;
+  if (!curve.cubic) return curve.cd0 + t * curve.rise;
   const double t2 = t * t;
   const double t3 = t2 * t;
-  return p1 + t * (-0.5 * p0 + 0.5 * p2) +
-         (t3 * (-0.5 * p0 + 1.5 * p1 - 1.5 * p2 + 0.5 * p3) + t2 * (p0 - 2.5 * p1 + 2.0 * p2 - 0.5 * p3));
+  return curve.cd0 + t * curve.a + (t3 * curve.b + t2 * curve.c);
+}
+
+// The drag coefficient on interval k of a table of n points; a degenerate
+// interval gives its left value.
+inline double interpolate_on_interval(const double* m, const double* cd, std::size_t n, std::size_t k,
+                                      double mach) {
+  const IntervalCurve curve = interval_curve(m, cd, n, k);
+  if (std::fabs(curve.width) < 1e-12) return cd[k];
+  return evaluate(curve, mach);
 }
 
 extern const std::string_view G1_EMBEDDED_TEXT;  // 79 points, 956 bytes
@@ -91,5 +127,9 @@ const DragTable& G8_DRAG_TABLE();
 // The standard table of a drag code: G6, G7 and G8 their own, every other
 // code (0, 1, 2, 6, 7) G1.
 const DragTable& standard_drag_table(DragModel model);
+
+/// The interval curves of standard_drag_table(model), one per interval,
+/// worked out once per process so that a lookup only evaluates one.
+const std::vector<IntervalCurve>& standard_drag_curves(DragModel model);
 
 }  // namespace marvane::drag

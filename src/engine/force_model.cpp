@@ -7,6 +7,7 @@
 #include <string>
 
 #include "common/text.hpp"
+#include "common/units.hpp"
 #include "engine/atmosphere.hpp"
 #include "engine/drag.hpp"
 #include "engine/stability.hpp"
@@ -16,25 +17,25 @@ namespace marvane::force_model {
 
 namespace {
 
+using units::kFpsPerMetrePerSecond;
+using units::kGrainsPerPound;
+using units::kInchesPerMetre;
+using units::kKelvinAtZeroCelsius;
+using units::kKgPerGrain;
+using units::kMetresPerFoot;
+using units::kMetresPerInch;
+
 constexpr double kGravity = 9.80665;            // m/s²
 constexpr double kSeaLevelDensity = 1.225;      // kg/m³
 constexpr double kGammaR = 401.874;             // γ·R of dry air, for the speed of sound
-constexpr double kFeetPerMetre = 3.28084;
-constexpr double kMetresPerFoot = 0.3048;
 constexpr double kDragConstant = 2.08551e-4;    // G-function convention, ft/s and lb/in²
-constexpr double kKgPerGrain = 6.479891e-5;
-constexpr double kMetresPerInch = 0.0254;
-constexpr double kInchesPerMetre = 39.3701;
-constexpr double kGrainsPerPound = 7000.0;
 constexpr double kEarthRotation = 7.2921159e-5;  // rad/s
-constexpr double kRadPerDegree = 0.017453292519943295;
 constexpr double kPi = 3.141592653589793;
 constexpr double kMinAirspeed = 0.001;          // m/s
 constexpr double kBcFloor = 1e-6;
 constexpr double kZeroLapse = 1e-10;
 constexpr double kMagnusThreshold = 1e-12;
 constexpr double kGasConstant = 287.0531;       // J/(kg·K), dry air
-constexpr double kKelvin = 273.15;
 
 // Rounding to the nearest whole number, halves away from zero, exactly as
 // std::round but without a library call in the innermost loop.
@@ -66,62 +67,75 @@ bool contains(std::string_view haystack, std::string_view needle) {
   return haystack.find(needle) != std::string_view::npos;
 }
 
-// Miller stability factor without velocity term, for the yaw of repose.
+// Miller's static stability factor, for the yaw of repose; 0 for a bullet
+// without a positive diameter, mass or length.
 double magnus_stability(const BallisticInputs& in) {
-  const double dc = in.bullet_diameter / kMetresPerInch;
-  double length_in;
-  if (in.bullet_length > 0.0) {
-    length_in = in.bullet_length / kMetresPerInch;
-  } else {
-    const double estimate = stability::estimate_bullet_length_m(in.bullet_diameter, in.bullet_mass);
-    length_in = estimate > 0.0 ? estimate / kMetresPerInch : 4.5 * dc;
-  }
-  const double mass_gr = in.bullet_mass / kKgPerGrain;
-  if (!(dc > 0.0) || !(mass_gr > 0.0) || !(length_in > 0.0)) {
+  stability::MillerBullet bullet;
+  bullet.diameter_inches = in.bullet_diameter / kMetresPerInch;
+  bullet.length_inches =
+      stability::length_or_estimate_m(in.bullet_length, in.bullet_diameter, in.bullet_mass) /
+      kMetresPerInch;
+  bullet.mass_grains = in.bullet_mass / kKgPerGrain;
+  bullet.twist_inches = in.twist_rate;
+  if (!(bullet.diameter_inches > 0.0) || !(bullet.mass_grains > 0.0) ||
+      !(bullet.length_inches > 0.0)) {
     return 0.0;
   }
-  const double t = in.twist_rate / dc;
-  const double l = length_in / dc;
-  const double denominator = dc * dc * dc * (t * t) * l * (1.0 + l * l);
-  if (denominator == 0.0) {
-    return 0.0;
-  }
-  return 30.0 * mass_gr / denominator;
+  return stability::static_stability_factor(bullet).value_or(0.0);
 }
 
-ForceContext::Shear shear_kind_of(std::string_view model) {
-  if (model == "logarithmic") {
-    return ForceContext::Shear::Logarithmic;
+// Inlined into the force evaluation, the innermost loop of every solve.
+inline double drag_coefficient_at(const ForceContext& ctx, double mach) {
+  const DragTable& table = *ctx.drag_table;
+  const std::size_t n = table.mach_values.size();
+  const double* m = table.mach_values.data();
+  if (!ctx.drag_hint_usable || !(mach > m[0]) || !(mach < m[n - 1])) {
+    return table.interpolate(mach);
   }
-  if (model == "ekman_spiral" || model == "ekman" || model == "custom_layers" ||
-      model == "custom") {
-    return ForceContext::Shear::Flat;
+  // The Mach number moves little between two evaluations, so the interval
+  // of the last lookup (or a neighbour) usually holds it. In a strictly
+  // ascending table exactly one interval m[k] < M <= m[k+1] does, the one
+  // the table's own bisection finds; when the guess misses, bisect here.
+  std::size_t k = ctx.drag_hint;
+  if (!(m[k] < mach && mach <= m[k + 1])) {
+    if (k + 2 < n && m[k + 1] < mach && mach <= m[k + 2]) {
+      k = k + 1;
+    } else if (k >= 1 && m[k - 1] < mach && mach <= m[k]) {
+      k = k - 1;
+    } else {
+      k = drag::interval_index(m, n, mach);
+    }
+    ctx.drag_hint = k;
   }
-  // "none", "power_law" and every other name.
-  return ForceContext::Shear::PowerLaw;
+  // The table's own interpolation on that interval (its curve is never
+  // degenerate here: the guess is only used on tables without a gap).
+  if (ctx.drag_curves != nullptr) return drag::evaluate(ctx.drag_curves[k], mach);
+  return drag::interpolate_on_interval(m, table.cd_values.data(), n, k, mach);
 }
 
-// Height factor of the wind profile: logarithmic with a 0.03 m roughness,
-// or the 1/7 power law, both 1 at 10 m above the ground (bore 1.5 m up).
-double shear_factor(ForceContext::Shear kind, double y) {
+}  // namespace
+
+double drag_coefficient(const ForceContext& ctx, double mach) { return drag_coefficient_at(ctx, mach); }
+
+double wind_shear_factor(WindShearModel model, double y) {
   const double h = std::fmax(y + 1.5, 0.030003);
   double factor = 1.0;
-  switch (kind) {
-    case ForceContext::Shear::Logarithmic:
+  switch (model) {
+    case WindShearModel::Logarithmic:
       factor = std::log(h / 0.03) / 5.809142990314028;
       break;
-    case ForceContext::Shear::Flat:
+    case WindShearModel::EkmanSpiral:
+    case WindShearModel::CustomLayers:
       factor = 1.0;
       break;
-    case ForceContext::Shear::PowerLaw:
+    case WindShearModel::None:
+    case WindShearModel::PowerLaw:
       factor = std::pow(h / 10.0, 0.14285714285714285);
       break;
   }
   // The profile never weakens the wind; a factor that is not a number is 1.
   return std::fmax(factor, 1.0);
 }
-
-}  // namespace
 
 int bc_cluster(double diameter_in, double mass_gr, double bc) {
   bool low = false;
@@ -192,35 +206,6 @@ double bullet_model_drag_factor(DragModel model, std::string_view bullet_model) 
   return 1.0;
 }
 
-double wind_shear_factor(std::string_view model, double y) {
-  return shear_factor(shear_kind_of(model), y);
-}
-
-double drag_coefficient(const ForceContext& ctx, double mach) {
-  const DragTable& table = *ctx.drag_table;
-  const std::size_t n = table.mach_values.size();
-  const double* m = table.mach_values.data();
-  if (!ctx.drag_hint_usable || !(mach > m[0]) || !(mach < m[n - 1])) {
-    return table.interpolate(mach);
-  }
-  // The Mach number moves little between two evaluations, so the interval
-  // of the last lookup (or a neighbour) usually holds it. In a strictly
-  // ascending table exactly one interval m[k] < M <= m[k+1] does, the one
-  // the table's own bisection finds; when the guess misses, bisect here.
-  std::size_t k = ctx.drag_hint;
-  if (!(m[k] < mach && mach <= m[k + 1])) {
-    if (k + 2 < n && m[k + 1] < mach && mach <= m[k + 2]) {
-      k = k + 1;
-    } else if (k >= 1 && m[k - 1] < mach && mach <= m[k]) {
-      k = k - 1;
-    } else {
-      k = drag::interval_index(m, n, mach);
-    }
-    ctx.drag_hint = k;
-  }
-  // The table's own interpolation on that interval.
-  return drag::interpolate_on_interval(m, table.cd_values.data(), n, k, mach);
-}
 
 double custom_drag_denominator(const BallisticInputs& inputs, double fallback) {
   const double mass_gr =
@@ -270,13 +255,16 @@ ForceContext make_force_context(const TrajectorySolver& solver, const AirState& 
   for (std::size_t i = 1; ctx.drag_hint_usable && i < table.mach_values.size(); ++i) {
     ctx.drag_hint_usable = std::fabs(table.mach_values[i] - table.mach_values[i - 1]) >= 1e-12;
   }
+  if (ctx.drag_hint_usable && !ctx.custom_table) {
+    ctx.drag_curves = drag::standard_drag_curves(in.drag_model).data();
+  }
 
   ctx.shear = in.enable_wind_shear;
-  ctx.shear_kind = shear_kind_of(in.wind_shear_model);
+  ctx.shear_model = in.wind_shear_model;
 
   if (in.enable_coriolis && in.latitude) {
     ctx.coriolis = true;
-    const double phi = *in.latitude * kRadPerDegree;
+    const double phi = *in.latitude * units::kRadiansPerDegree;
     const double a = in.shot_direction;
     ctx.earth_rotation = Vec3{kEarthRotation * std::cos(phi) * std::cos(a),
                               kEarthRotation * std::sin(phi),
@@ -285,8 +273,8 @@ ForceContext make_force_context(const TrajectorySolver& solver, const AirState& 
 
   if (in.enable_magnus && !in.enable_spin_drift && in.bullet_diameter > 0.0 && in.twist_rate > 0.0) {
     ctx.magnus = true;
-    double k = ((air.temperature + kKelvin) / 288.15) * (1013.25 / air.pressure);
-    if (air.pressure <= 0.0 || air.temperature + kKelvin <= 0.0) {
+    double k = stability::air_correction(stability::MillerAir{air.temperature, air.pressure});
+    if (air.pressure <= 0.0 || air.temperature + kKelvinAtZeroCelsius <= 0.0) {
       k = 1.0;
     }
     const double ksg = k * magnus_stability(in);
@@ -320,7 +308,7 @@ Vec3 acceleration(const ForceContext& ctx, const Vec3& position, const Vec3& vel
       }
     }
   } else if (ctx.shear) {
-    w = shear_factor(ctx.shear_kind, y) * wind;
+    w = wind_shear_factor(ctx.shear_model, y) * wind;
   }
 
   // 2. Air flowing past the bullet.
@@ -364,7 +352,7 @@ Vec3 acceleration(const ForceContext& ctx, const Vec3& position, const Vec3& vel
   const ForceContext::HeightAir* cached = nullptr;
   for (const auto& entry : ctx.height_cache) {
     if (entry.valid && entry.key_height == hr && entry.key_temperature == t_base &&
-        entry.key_pressure == p_base) {
+        entry.key_pressure == p_base && entry.key_density_ratio == ratio) {
       cached = &entry;
       break;
     }
@@ -374,39 +362,37 @@ Vec3 acceleration(const ForceContext& ctx, const Vec3& position, const Vec3& vel
     ctx.height_cache_next = (ctx.height_cache_next + 1) % ctx.height_cache.size();
     const double dh = hr - solver.altitude;
     const double lapse = atmosphere::standard_layer_for(hr).lapse_rate;
-    const double t_station = t_base + kKelvin;
-    const double t_local = (t_base + dh * lapse) + kKelvin;
+    const double t_station = t_base + kKelvinAtZeroCelsius;
+    const double t_local = (t_base + dh * lapse) + kKelvinAtZeroCelsius;
     double q;
     if (std::fabs(lapse) < kZeroLapse) {
       q = std::exp(dh * (-kGravity) / (t_station * kGasConstant));
     } else {
       q = std::pow(t_local / t_station, -kGravity / (lapse * kGasConstant));
     }
+    const double local_ratio = ratio * (t_station * (p_base * q)) / (p_base * t_local);
     entry.key_height = hr;
     entry.key_temperature = t_base;
     entry.key_pressure = p_base;
+    entry.key_density_ratio = ratio;
     entry.valid = true;
-    entry.local_temperature = t_local;
-    entry.pressure_ratio = q;
     entry.speed_of_sound = std::sqrt(t_local * kGammaR);
+    entry.density = local_ratio * kSeaLevelDensity;
+    entry.density_ratio = entry.density / kSeaLevelDensity;
     cached = &entry;
   }
   const ForceContext::HeightAir& cache = *cached;
-  const double t_station = t_base + kKelvin;
-  const double t_local = cache.local_temperature;
-  const double local_ratio =
-      ratio * (t_station * (p_base * cache.pressure_ratio)) / (p_base * t_local);
-  const double rho = local_ratio * kSeaLevelDensity;
+  const double rho = cache.density;
   const double mach = s / cache.speed_of_sound;
 
   // 5. Drag coefficient.
-  double cd = drag_coefficient(ctx, mach);
+  double cd = drag_coefficient_at(ctx, mach);
   if (ctx.apply_model_factor) {
     cd *= ctx.model_drag_factor;
   }
 
   // 6. Ballistic coefficient: velocity band, cluster factor, floor.
-  const double v_fps = s * kFeetPerMetre;
+  const double v_fps = s * kFpsPerMetrePerSecond;
   double bc = in.bc_value;
   if (in.bc_segments) {
     for (const auto& band : *in.bc_segments) {
@@ -428,7 +414,7 @@ Vec3 acceleration(const ForceContext& ctx, const Vec3& position, const Vec3& vel
 
   // 7. Drag along the relative airflow.
   const double drag =
-      (((rho / kSeaLevelDensity) * (v_fps * v_fps * (cd * kDragConstant))) / denominator) *
+      ((cache.density_ratio * (v_fps * v_fps * (cd * kDragConstant))) / denominator) *
       (-kMetresPerFoot);
   Vec3 acc{(u.x / s) * drag, (u.y / s) * drag, (u.z / s) * drag};
 

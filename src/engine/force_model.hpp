@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/drag.hpp"
 #include "engine/records.hpp"
 
 namespace marvane {
@@ -44,9 +45,11 @@ double cluster_bc_factor(int cluster, double velocity_fps);
 // Drag factor from keywords of the bullet model name (G1 and G7 only).
 double bullet_model_drag_factor(DragModel model, std::string_view bullet_model);
 
-// Height factor of the wind profile named `model` at height y (m), never
-// below 1.
-double wind_shear_factor(std::string_view model, double y);
+/// Height factor of the wind profile at height y (m) above the bore, which
+/// sits 1.5 m above the ground: logarithmic with a 0.03 m roughness, or the
+/// 1/7 power law (None and PowerLaw), both 1 at 10 m above the ground; 1 for
+/// EkmanSpiral and CustomLayers. Never below 1; a NaN factor gives 1.
+double wind_shear_factor(WindShearModel model, double y);
 
 // Retardation denominator of a custom drag table: the sectional density from
 // the mass and diameter, or `fallback` (with a one-time warning) when they
@@ -56,8 +59,6 @@ double custom_drag_denominator(const BallisticInputs& inputs, double fallback);
 // Everything the force model needs that stays fixed for one solve, worked
 // out once, plus a one-entry cache of the height correction of the air.
 struct ForceContext {
-  enum class Shear : std::uint8_t { Logarithmic, Flat, PowerLaw };
-
   const TrajectorySolver* solver = nullptr;
   AirState air;
   Vec3 gravity;
@@ -66,7 +67,7 @@ struct ForceContext {
   double model_drag_factor = 1.0;
   bool apply_model_factor = false;
   bool shear = false;
-  Shear shear_kind = Shear::PowerLaw;
+  WindShearModel shear_model = WindShearModel::None;
   bool coriolis = false;
   Vec3 earth_rotation;
   bool magnus = false;
@@ -74,21 +75,26 @@ struct ForceContext {
 
   // Height corrections of the last two rounded heights seen (the stages of
   // a step that straddles a half metre alternate between two): the air's
-  // temperature (°C), pressure (hPa) and rounded height (m) give the local
-  // temperature (K), the pressure ratio and the speed of sound.
+  // temperature (°C), pressure (hPa), density ratio and rounded height (m)
+  // give the local speed of sound and density, each worked out exactly as
+  // a fresh evaluation would.
   struct HeightAir {
     double key_height = 0.0;
     double key_temperature = 0.0;
     double key_pressure = 0.0;
+    double key_density_ratio = 0.0;
     bool valid = false;
-    double local_temperature = 0.0;
-    double pressure_ratio = 1.0;
-    double speed_of_sound = 0.0;
+    double speed_of_sound = 0.0;  // m/s
+    double density = 0.0;         // kg/m³
+    double density_ratio = 0.0;   // density / 1.225, as the drag formula divides it
   };
   mutable std::array<HeightAir, 2> height_cache{};
   mutable std::size_t height_cache_next = 0;
   bool drag_hint_usable = false;
   mutable std::size_t drag_hint = 0;  // interval of the last drag lookup
+  // The standard table's interval curves, worked out once per process;
+  // null for a custom table or one the interval guess cannot use.
+  const drag::IntervalCurve* drag_curves = nullptr;
 };
 
 ForceContext make_force_context(const TrajectorySolver& solver, const AirState& air);

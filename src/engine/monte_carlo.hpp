@@ -35,9 +35,10 @@ struct MonteCarloResults {
   std::vector<double> impact_velocities;  // m/s
   // (0, Δy, Δz) from the baseline at the evaluation distance, m;
   // (0, -1e9, 0) for a miss: a run that did not reach a given target
-  // distance. Without a target distance a run that ends short of the
-  // baseline's range is carried on to it along its last segment (a miss
-  // only when it has no segment to carry on).
+  // distance. Without a target distance a run that ends at most 5 % of the
+  // baseline's range short of it is carried on to it along its last
+  // segment; one that ends further short (or has no segment to carry on)
+  // is a miss.
   std::vector<Vec3> impact_positions;
 
   // Share of offsets whose length is strictly below radius (m); 0 when empty.
@@ -56,19 +57,25 @@ using ShotSolver = std::function<Result<TrajectoryResult, MarvaneError>(
     BallisticInputs inputs, double wind_speed, double wind_direction,
     const StationConditions& station, double max_range)>;
 
-// The dispersion run over any shot solver (the real one below; tests hand
-// in their own).
+/// The dispersion run over any shot solver (the real one below; tests hand
+/// in their own). The runs are shared out among `threads` worker threads,
+/// the calling thread one of them (0: one per hardware thread; never more
+/// than there are runs); with more than one, `solve` is called
+/// concurrently and must allow it. Each worker draws from its own
+/// generator, seeded from the system's entropy source; the results are
+/// listed in run order whichever worker made each run.
 Result<MonteCarloResults, MarvaneError> run_monte_carlo_with_solver(
     const ShotSolver& solve, BallisticInputs inputs, const MonteCarloParams& params,
-    double wind_speed, double wind_direction);
+    double wind_speed, double wind_direction, std::size_t threads = 0);
 
-// The dispersion run with the trajectory solver. Wind speed in m/s, wind
-// direction in rad (wind-from). Results differ from call to call: the
-// generator is seeded from the operating system.
+/// The dispersion run with the trajectory solver, on `threads` worker
+/// threads as above (0: all cores). Wind speed in m/s, wind direction in rad
+/// (wind-from). Results differ from call to call: there is no seed.
 Result<MonteCarloResults, MarvaneError> run_monte_carlo_with_wind(BallisticInputs inputs,
                                                                   const MonteCarloParams& params,
                                                                   double wind_speed,
-                                                                  double wind_direction);
+                                                                  double wind_direction,
+                                                                  std::size_t threads = 0);
 
 }  // namespace cli_api
 }  // namespace marvane

@@ -3,14 +3,17 @@
 #include <cmath>
 #include <numbers>
 
+#include "common/units.hpp"
 #include "engine/pitch_damping.hpp"
+#include "engine/stability.hpp"
 
 namespace marvane::precession_nutation {
 
 namespace {
 
-constexpr double kMetresPerInch = 0.0254;
-constexpr double kKgPerGrain = 6.479891e-5;
+using units::kKgPerGrain;
+using units::kMetresPerInch;
+
 constexpr double kTwoPi = 6.283185307179586;
 constexpr double kPrecessionAmplitude = 0.001;  // rad
 constexpr double kNutationStart = 0.001;        // rad
@@ -31,20 +34,17 @@ AngularMotionState calculate_combined_angular_motion(const AngularMotionParams& 
                                     : 0.0;
 
   // Miller's static stability factor, without velocity or air correction.
-  const double length_in = p.length / kMetresPerInch;
-  const double diameter_in = p.diameter / kMetresPerInch;
-  const double mass_gr = p.mass / kKgPerGrain;
-  bool gyroscopic = false;
+  stability::MillerBullet bullet;
+  bullet.mass_grains = p.mass / kKgPerGrain;
+  bullet.diameter_inches = p.diameter / kMetresPerInch;
+  bullet.length_inches = p.length / kMetresPerInch;
+  bullet.twist_inches = twist_in;
   double sg = 0.0;
-  if (length_in > 0.0 && diameter_in > 0.0 && mass_gr > 0.0 && twist_in > 0.0) {
-    const double t = twist_in / diameter_in;
-    const double l = length_in / diameter_in;
-    const double d = diameter_in * diameter_in * diameter_in * (t * t) * l * (1.0 + l * l);
-    if (d != 0.0) {
-      sg = 30.0 * mass_gr / d;
-      gyroscopic = sg > 1.0;
-    }
+  if (bullet.length_inches > 0.0 && bullet.diameter_inches > 0.0 && bullet.mass_grains > 0.0 &&
+      twist_in > 0.0) {
+    sg = stability::static_stability_factor(bullet).value_or(0.0);
   }
+  const bool gyroscopic = sg > 1.0;
 
   double fast = 0.0;
   double slow = 0.0;

@@ -1,9 +1,9 @@
 #include "engine/records.hpp"
 
 #include <cmath>
-#include <numbers>
 
 #include "common/text.hpp"
+#include "common/units.hpp"
 
 namespace marvane {
 
@@ -11,8 +11,8 @@ WindSegmentState WindSegmentState::from_segments(std::vector<WindSegment> segmen
   WindSegmentState state;
   state.vectors.reserve(segments.size());
   for (const auto& s : segments) {
-    const double a = s.angle * (std::numbers::pi / 180.0);
-    const double speed_ms = s.speed / 3.6;  // km/h to m/s
+    const double a = s.angle * units::kRadiansPerDegree;
+    const double speed_ms = s.speed / units::kKmhPerMetrePerSecond;
     state.vectors.push_back(Vec3{-speed_ms * std::cos(a), 0.0, -speed_ms * std::sin(a)});
   }
   state.segments = std::move(segments);

@@ -43,6 +43,19 @@ enum class DragModel : std::uint8_t {
   G8 = 5,
 };
 
+/// Height profile of the scalar wind, applied only while
+/// `BallisticInputs::enable_wind_shear` is set. None and PowerLaw both scale
+/// the wind by the 1/7 power law of the height; EkmanSpiral and CustomLayers
+/// leave it as it is; Logarithmic follows the log profile. The command line
+/// names them; the engine holds only this code.
+enum class WindShearModel : std::uint8_t {
+  None,
+  Logarithmic,
+  PowerLaw,
+  EkmanSpiral,
+  CustomLayers,
+};
+
 // One velocity band of the ballistic coefficient: min inclusive, max
 // exclusive, both in feet per second.
 struct BcSegment {
@@ -99,7 +112,7 @@ struct BallisticInputs {
   std::optional<std::string> bullet_model;
   std::optional<std::vector<std::pair<double, double>>> powder_temp_curve;  // (°C, m/s)
   std::optional<std::vector<BcSegment>> bc_segments;
-  std::string wind_shear_model = "none";
+  WindShearModel wind_shear_model = WindShearModel::None;
   std::optional<DragTable> custom_drag_table;
   double bc_value = 0.5;
   double bullet_mass = 0.01;                       // kg

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstddef>
 
+#include "engine/scratch.hpp"
+
 namespace marvane::trajectory_sampling {
 
 namespace {
@@ -13,6 +15,14 @@ constexpr double kRangeTolerance = 0.1;     // m, a last sample may lie this far
 constexpr double kMinRange = 1e-9;          // m
 constexpr double kOnLine = 1e-6;            // m, |drop| within this counts as on the sight line
 constexpr double kMachineEpsilon = 2.220446049250313e-16;
+// Samples reserved up front at most; a longer table grows as it is filled.
+constexpr std::size_t kMaxReservedSamples = std::size_t{1} << 16;
+
+// The columns read from the points, kept per thread between calls (see
+// scratch.hpp).
+struct Columns {
+  std::vector<double> xs, ys, zs, speeds, energies;
+};
 
 bool has_flag(const TrajectorySample& sample, SampleFlag flag) {
   return std::find(sample.flags.begin(), sample.flags.end(), flag) != sample.flags.end();
@@ -157,28 +167,29 @@ std::vector<TrajectorySample> sample_trajectory(const TrajectoryData& data,
   interval = std::max(interval, kMinInterval);
 
   const std::size_t n_points = data.positions.size();
-  std::vector<double> xs(n_points);
-  std::vector<double> ys(n_points);
-  std::vector<double> zs(n_points);
-  for (std::size_t i = 0; i < n_points; ++i) {
-    xs[i] = data.positions[i].x;
-    ys[i] = data.positions[i].y;
-    zs[i] = data.positions[i].z;
+  thread_local Columns columns;
+  auto& [xs, ys, zs, speeds, energies] = columns;
+  for (auto* column : {&xs, &ys, &zs, &speeds, &energies}) column->clear();
+  for (const Vec3& p : data.positions) {
+    xs.push_back(p.x);
+    ys.push_back(p.y);
+    zs.push_back(p.z);
   }
-  std::vector<double> speeds(data.velocities.size());
-  std::vector<double> energies(data.velocities.size());
-  for (std::size_t i = 0; i < data.velocities.size(); ++i) {
-    const Vec3& v = data.velocities[i];
+  for (const Vec3& v : data.velocities) {
     const double s = std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z);
-    speeds[i] = s;
-    energies[i] = 0.5 * mass * (s * s);
+    speeds.push_back(s);
+    energies.push_back(0.5 * mass * (s * s));
   }
 
   const double muzzle = reference.sight_line_height_at_muzzle;
   const double rise = reference.sight_line_height_at_range - muzzle;
-  const auto last_k = static_cast<std::size_t>(std::ceil(range / interval));
-  samples.reserve(last_k + 1);
-  for (std::size_t k = 0; k <= last_k; ++k) {
+  // The count follows from the range and the interval; only a bounded
+  // number is reserved ahead, a longer table grows as it is filled.
+  const double last_k = std::ceil(range / interval);
+  samples.reserve(last_k < static_cast<double>(kMaxReservedSamples)
+                      ? static_cast<std::size_t>(last_k) + 1
+                      : kMaxReservedSamples);
+  for (std::size_t k = 0; static_cast<double>(k) <= last_k; ++k) {
     // Each distance is a product, never a running sum, so no error piles up.
     const double d = interval * static_cast<double>(k);
     if (!(d <= range + kRangeTolerance)) {
@@ -204,6 +215,7 @@ std::vector<TrajectorySample> sample_trajectory(const TrajectoryData& data,
     }
     samples.push_back(std::move(sample));
   }
+  for (auto* column : {&xs, &ys, &zs, &speeds, &energies}) scratch::recycle(*column);
 
   mark_zero_crossings(samples);
   mark_mach_transitions(samples, data.mach_transitions);

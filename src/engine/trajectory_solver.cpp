@@ -2,15 +2,18 @@
 
 #include <cmath>
 #include <cstddef>
+#include <limits>
 #include <numbers>
 #include <string>
 #include <utility>
 
+#include "common/units.hpp"
 #include "engine/atmosphere.hpp"
 #include "engine/cli_api.hpp"
 #include "engine/force_model.hpp"
 #include "engine/pitch_damping.hpp"
 #include "engine/precession_nutation.hpp"
+#include "engine/scratch.hpp"
 #include "engine/stability.hpp"
 #include "engine/trajectory_sampling.hpp"
 
@@ -18,12 +21,12 @@ namespace marvane {
 
 namespace {
 
-constexpr double kMetresPerInch = 0.0254;
-constexpr double kKgPerGrain = 6.479891e-5;
-constexpr double kFeetPerMetre = 3.28084;
+using units::kFpsPerMetrePerSecond;
+using units::kKgPerGrain;
+using units::kMetresPerInch;
+using units::kMoaPerRadian;
+
 constexpr double kSeaLevelDensity = 1.225;
-constexpr double kMoaPerRadian = 3437.7467707849;
-constexpr double kMphPerMs = 2.2369362920544;
 constexpr double kTimeCap = 100.0;            // s of flight
 constexpr std::size_t kAdaptiveStepCap = 100000;
 constexpr double kAdaptiveFirstStep = 0.001;  // s
@@ -38,21 +41,17 @@ double norm(const Vec3& a) { return std::sqrt((a.x * a.x + a.y * a.y) + a.z * a.
 
 double kinetic_energy(double mass, double speed) { return 0.5 * mass * (speed * speed); }
 
-// Miller's shape term d³·t²·l·(1 + l²), with d in inches and the twist t and
-// length l in calibers.
-double miller_denominator(double diameter, double length, double twist) {
-  const double d_in = diameter / kMetresPerInch;
-  const double t = std::fabs(twist) * kMetresPerInch / diameter;
-  const double l = length / diameter;
-  return d_in * d_in * d_in * (t * t) * l * (1.0 + l * l);
-}
-
-// Miller stability factor with its air-density and velocity corrections.
-double corrected_stability_factor(double denominator, double mass, double velocity,
-                                  double temperature, double pressure) {
-  const double mass_gr = mass / kKgPerGrain;
-  return ((temperature + 273.15) / 288.15) * (1013.25 / pressure) *
-         std::pow(velocity * kFeetPerMetre / 2800.0, 1.0 / 3.0) * (30.0 * mass_gr / denominator);
+// Miller's stability factor of the shot with the bullet `length` (m), at the
+// muzzle velocity in the station air; absent where the rule has no value.
+std::optional<double> muzzle_stability_factor(const BallisticInputs& in, double length,
+                                              const atmosphere::StationValues& air) {
+  stability::MillerBullet bullet;
+  bullet.mass_grains = in.bullet_mass / kKgPerGrain;
+  bullet.diameter_inches = in.bullet_diameter / kMetresPerInch;
+  bullet.length_inches = length / kMetresPerInch;
+  bullet.twist_inches = in.twist_rate;
+  return stability::stability_factor(bullet, in.muzzle_velocity * kFpsPerMetrePerSecond,
+                                     stability::MillerAir{air.temperature, air.pressure});
 }
 
 // Dormand-Prince 5(4) tableau.
@@ -93,6 +92,18 @@ double next_step_size(double h, double err) {
   return std::fmin(std::fmax((h * factor) * 0.9, kAdaptiveMinStep), kAdaptiveMaxStep);
 }
 
+// The lists a solve fills and then copies out or hands to the sampler, kept
+// per thread between solves (see scratch.hpp).
+struct Workspace {
+  std::vector<TrajectoryPoint> points;
+  trajectory_sampling::TrajectoryData data;
+};
+
+Workspace& workspace() {
+  thread_local Workspace w;
+  return w;
+}
+
 struct State {
   double t = 0.0;
   Vec3 r;
@@ -115,7 +126,9 @@ class Run {
               -solver.wind_speed * std::sin(solver.wind_direction)},
         coefficients_(pitch_damping::PitchDampingCoefficients::from_bullet_type(
             in_.bullet_model ? std::string_view(*in_.bullet_model) : std::string_view("default"))),
+        points_(workspace().points),
         max_height_(in_.bore_height) {
+    points_.clear();
     if (in_.enable_precession) {
       angular_ = AngularMotionState{0.001, 0.001, 0.0, 0.0, 0.0, 0.0};
     }
@@ -165,9 +178,10 @@ class Run {
       p.mass = in_.bullet_mass;
       p.diameter = in_.bullet_diameter;
       p.length = in_.bullet_length;
-      p.spin_rate = in_.twist_rate > 0.0
-                        ? ((speed * kFeetPerMetre) / (in_.twist_rate / 12.0)) * 2.0 * std::numbers::pi
-                        : 0.0;
+      p.spin_rate = in_.twist_rate > 0.0 ? ((speed * kFpsPerMetrePerSecond) /
+                                            (in_.twist_rate / units::kInchesPerFoot)) *
+                                               2.0 * std::numbers::pi
+                                         : 0.0;
       p.axial_inertia = 6.94e-8;
       p.transverse_inertia = 9.13e-7;
       p.velocity = speed;
@@ -256,7 +270,7 @@ class Run {
   Vec3 wind_;
   pitch_damping::PitchDampingCoefficients coefficients_;
 
-  std::vector<TrajectoryPoint> points_;
+  std::vector<TrajectoryPoint>& points_;  // the thread's working list
   std::vector<double> mach_transitions_;
   bool supersonic_end_ = false;  // first Mach below 1.2 recorded
   bool sonic_ = false;           // first Mach below 1.0 recorded
@@ -311,17 +325,15 @@ std::optional<AerodynamicJump> TrajectorySolver::aerodynamic_jump_components() c
       !std::isfinite(in.muzzle_velocity)) {
     return std::nullopt;
   }
-  const double denominator = miller_denominator(in.bullet_diameter, in.bullet_length, in.twist_rate);
-  double sg = 0.0;
-  if (denominator != 0.0) {
-    const auto [t, p] = atmosphere::resolve_station_conditions(temperature, pressure, altitude);
-    sg = corrected_stability_factor(denominator, in.bullet_mass, in.muzzle_velocity, t, p);
-  }
+  const double sg = muzzle_stability_factor(
+                        in, in.bullet_length,
+                        atmosphere::resolve_station_conditions(temperature, pressure, altitude))
+                        .value_or(0.0);
   if (!(sg > 0.0) || !std::isfinite(sg)) {
     return std::nullopt;
   }
   // Crosswind from the right in mph; the jump follows the twist direction.
-  const double crosswind = wind_speed * std::sin(wind_direction) * kMphPerMs;
+  const double crosswind = wind_speed * std::sin(wind_direction) * units::kMphPerMetrePerSecond;
   const double l = in.bullet_length / in.bullet_diameter;
   const double sign = in.twist_right ? 1.0 : -1.0;
   const double jump = (0.01 * sg - 0.0024 * l + 0.032) * sign * crosswind;
@@ -342,20 +354,12 @@ void TrajectorySolver::apply_spin_drift(TrajectoryResult& result) const {
       !(in.bullet_diameter / kMetresPerInch > 0.0) || !(in.bullet_mass / kKgPerGrain > 0.0)) {
     return;
   }
-  const auto [t, p] = atmosphere::resolve_station_conditions(temperature, pressure, altitude);
-  double length = in.bullet_length;
-  if (!(length > 0.0)) {
-    const double estimate = stability::estimate_bullet_length_m(in.bullet_diameter, in.bullet_mass);
-    length = estimate > 0.0 ? estimate : 4.5 * in.bullet_diameter;
-  }
-  double k = 1.5;
-  if (in.twist_rate != 0.0 && length != 0.0 && in.bullet_diameter != 0.0) {
-    const double denominator = miller_denominator(in.bullet_diameter, length, in.twist_rate);
-    if (denominator != 0.0) {
-      const double sg = corrected_stability_factor(denominator, in.bullet_mass, in.muzzle_velocity, t, p);
-      k = 1.25 * (sg + 1.2);
-    }
-  }
+  const double length =
+      stability::length_or_estimate_m(in.bullet_length, in.bullet_diameter, in.bullet_mass);
+  const std::optional<double> sg = muzzle_stability_factor(
+      in, length, atmosphere::resolve_station_conditions(temperature, pressure, altitude));
+  // Without a stability factor the drift takes a fixed coefficient.
+  const double k = sg ? 1.25 * (*sg + 1.2) : 1.5;
   const double sign = in.twist_right ? 1.0 : -1.0;
   // Empirical drift in inches: K × t^1.83.
   auto drift = [&](double time) { return sign * k * std::pow(time, 1.83) * kMetresPerInch; };
@@ -401,11 +405,16 @@ Result<TrajectoryResult, MarvaneError> TrajectorySolver::solve() const {
   }
 
   Run run(*this, station_air());
+  // A stored point at or beyond the stop distance ends the run (NaN never does).
+  const double stop_x = stop_distance.value_or(std::numeric_limits<double>::quiet_NaN());
   std::size_t steps = 0;
   if (adaptive) {
     double h = kAdaptiveFirstStep;
     while (!run.stops(state, steps, true)) {
       run.record(state, h);
+      if (state.r.x >= stop_x) {
+        break;
+      }
       h = run.dormand_prince_step(state, h);
       ++steps;
       if (!(state.r.x < max_range)) {
@@ -416,6 +425,9 @@ Result<TrajectoryResult, MarvaneError> TrajectorySolver::solve() const {
     const bool rk4 = inputs.use_rk4;
     while (!run.stops(state, steps, false)) {
       run.record(state, time_step);
+      if (state.r.x >= stop_x) {
+        break;
+      }
       if (rk4) {
         run.runge_kutta_step(state, time_step);
       } else {
@@ -460,10 +472,10 @@ Result<TrajectoryResult, MarvaneError> TrajectorySolver::solve() const {
   result.max_height = run.max_height();
 
   if (inputs.sample_trajectory) {
-    trajectory_sampling::TrajectoryData data;
-    data.times.reserve(points.size());
-    data.positions.reserve(points.size());
-    data.velocities.reserve(points.size());
+    trajectory_sampling::TrajectoryData& data = workspace().data;
+    data.times.clear();
+    data.positions.clear();
+    data.velocities.clear();
     for (const auto& point : points) {
       data.times.push_back(point.time);
       data.positions.push_back(point.position);
@@ -478,6 +490,9 @@ Result<TrajectoryResult, MarvaneError> TrajectorySolver::solve() const {
     reference.max_height = result.max_height;
     result.sampled_points = trajectory_sampling::sample_trajectory(
         data, reference, inputs.sample_interval, inputs.bullet_mass);
+    scratch::recycle(data.times);
+    scratch::recycle(data.positions);
+    scratch::recycle(data.velocities);
   }
 
   if (inputs.enable_pitch_damping) {
@@ -490,7 +505,9 @@ Result<TrajectoryResult, MarvaneError> TrajectorySolver::solve() const {
     result.max_precession_angle = run.max_precession();
   }
   result.aerodynamic_jump = jump;
-  result.points = std::move(points);
+  // The result gets a list of exactly its points; the working list stays.
+  result.points.assign(points.begin(), points.end());
+  scratch::recycle(points);
 
   apply_spin_drift(result);
   return result;

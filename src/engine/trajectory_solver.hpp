@@ -25,6 +25,11 @@ struct TrajectorySolver {
   double max_range = 1000.0;    // m, integration stops once x reaches it
   double time_step = 0.001;     // s, step of the fixed-step integrators
   bool use_cluster_bc = false;
+  /// When set, integration also ends at the first stored point whose x
+  /// reaches this distance (m). The points up to that one are those of the
+  /// run without it, bit for bit; callers that read the path only as far as
+  /// a distance (the zero search, the BC fit) skip the rest of the flight.
+  std::optional<double> stop_distance;
 
   // Takes the shot, refreshes its inch and grain caches and applies the
   // powder-temperature model to the muzzle velocity.

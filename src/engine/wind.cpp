@@ -6,14 +6,11 @@
 
 #include "common/number_text.hpp"
 #include "common/text.hpp"
+#include "common/units.hpp"
 
 namespace marvane::wind {
 
 namespace {
-
-constexpr double kMphToKmh = 1.609344;
-constexpr double kMsToKmh = 3.6;
-constexpr double kYardsToMetres = 0.9144;
 
 std::string prefix(std::string_view text) { return "invalid wind segment '" + std::string(text) + "': "; }
 
@@ -52,8 +49,10 @@ Result<WindSegment, std::string> parse_wind_segment_str(std::string_view text, b
   if (speed < 0.0) return make_err(prefix(text) + "speed must be >= 0");
   if (until_distance <= 0.0) return make_err(prefix(text) + "until-distance must be > 0");
 
-  if (imperial) return WindSegment{speed * kMphToKmh, angle, until_distance * kYardsToMetres};
-  return WindSegment{speed * kMsToKmh, angle, until_distance};
+  if (imperial) {
+    return WindSegment{speed * units::kKmhPerMph, angle, until_distance * units::kMetresPerYard};
+  }
+  return WindSegment{speed * units::kKmhPerMetrePerSecond, angle, until_distance};
 }
 
 }  // namespace marvane::wind

@@ -107,9 +107,17 @@ Result<std::optional<double>, MarvaneError> zero_height_at_angle(
   shot.muzzle_angle = angle;
   // The jump would move the launch away from the angle under trial.
   shot.enable_aerodynamic_jump = false;
+  // The trial reads only the path's height: the figures recorded beside it
+  // cost time and never feed back into the flight.
+  shot.sample_trajectory = false;
+  shot.enable_pitch_damping = false;
+  shot.enable_precession = false;
   TrajectorySolver solver(std::move(shot), wind_speed, wind_direction, conditions);
   solver.max_range = 2.0 * target_distance;
   solver.time_step = 0.001;
+  // The height is read between the first point at or beyond the target and
+  // the one before it: the flight after that point changes nothing.
+  solver.stop_distance = target_distance;
   auto solved = solver.solve();
   if (!solved.ok()) return make_err(std::move(solved).error());
   return height_at_distance(solved->points, target_distance);

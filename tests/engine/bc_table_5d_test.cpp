@@ -162,6 +162,13 @@ TEST(Bc5dTable, DragModelSelectsIndex) {
     ASSERT_TRUE(r.ok());
     EXPECT_NEAR(r.value(), c.expected, 1e-6) << "'" << c.model << "'";
   }
+  // The drag-model code reads the same parts: G7 its own, every other the G1 part.
+  for (const auto& [model, expected] : {std::pair{DragModel::G7, g7}, std::pair{DragModel::G1, g1},
+                                        std::pair{DragModel::G8, g1}}) {
+    auto r = manager.lookup(model, 0.308, 150, 0.4, 2600, 1000);
+    ASSERT_TRUE(r.ok());
+    EXPECT_NEAR(r.value(), expected, 1e-6) << static_cast<int>(model);
+  }
 
   // With one drag type, G7 reads index 0 too.
   Bc5dFile one = known_table();

@@ -151,6 +151,9 @@ TEST(BcCorrectionTable, DragModelSelectsIndex) {
   for (const auto& c : cases) {
     EXPECT_NEAR(two.value().lookup(c.model, 0.2, 100, 1.0, 1000), c.expected, 1e-6) << c.model;
   }
+  // By drag-model code: G1 reads the first part, G7 the second.
+  EXPECT_NEAR(two.value().lookup(DragModel::G1, 0.2, 100, 1.0, 1000), g1, 1e-6);
+  EXPECT_NEAR(two.value().lookup(DragModel::G7, 0.2, 100, 1.0, 1000), other, 1e-6);
 
   // With one drag type every model reads index 0.
   BccrFile f = known_table();

@@ -86,7 +86,7 @@ TEST(ForceModel, WindBandsBeatShearWhichBeatsThePlainWind) {
   // One band of 36 km/h from the right out to 300 m.
   BallisticInputs sheared;
   sheared.enable_wind_shear = true;
-  sheared.wind_shear_model = "power_law";
+  sheared.wind_shear_model = WindShearModel::PowerLaw;
   TrajectorySolver banded = make_solver(sheared);
   banded.wind_segments = WindSegmentState::from_segments({{36.0, 90.0, 300.0}});
   const Vec3 band_wind = banded.wind_segments->vectors[0];
@@ -121,17 +121,17 @@ TEST(ForceModel, WindBandsBeatShearWhichBeatsThePlainWind) {
 
 TEST(ForceModel, WindShearFactors) {
   using force_model::wind_shear_factor;
-  EXPECT_NEAR(wind_shear_factor("logarithmic", 8.5), 1.0, 1e-12);
-  EXPECT_NEAR(wind_shear_factor("logarithmic", 98.5), std::log(100.0 / 0.03) / 5.809142990314028,
-              1e-12);
-  EXPECT_NEAR(wind_shear_factor("power_law", 98.5), 1.3894954943731375, 1e-12);
-  EXPECT_EQ(wind_shear_factor("none", 98.5), wind_shear_factor("power_law", 98.5));
-  EXPECT_EQ(wind_shear_factor("Logarithmic", 98.5), wind_shear_factor("power_law", 98.5));
-  for (const char* flat : {"ekman_spiral", "ekman", "custom_layers", "custom"}) {
-    EXPECT_EQ(wind_shear_factor(flat, 500.0), 1.0) << flat;
+  EXPECT_NEAR(wind_shear_factor(WindShearModel::Logarithmic, 8.5), 1.0, 1e-12);
+  EXPECT_NEAR(wind_shear_factor(WindShearModel::Logarithmic, 98.5),
+              std::log(100.0 / 0.03) / 5.809142990314028, 1e-12);
+  EXPECT_NEAR(wind_shear_factor(WindShearModel::PowerLaw, 98.5), 1.3894954943731375, 1e-12);
+  EXPECT_EQ(wind_shear_factor(WindShearModel::None, 98.5),
+            wind_shear_factor(WindShearModel::PowerLaw, 98.5));
+  for (const WindShearModel flat : {WindShearModel::EkmanSpiral, WindShearModel::CustomLayers}) {
+    EXPECT_EQ(wind_shear_factor(flat, 500.0), 1.0) << static_cast<int>(flat);
   }
   // Below 10 m of height no profile weakens the wind; NaN heights count as 1.
-  for (const char* model : {"logarithmic", "power_law"}) {
+  for (const WindShearModel model : {WindShearModel::Logarithmic, WindShearModel::PowerLaw}) {
     EXPECT_EQ(wind_shear_factor(model, 0.0), 1.0);
     EXPECT_EQ(wind_shear_factor(model, -50.0), 1.0);
     EXPECT_EQ(wind_shear_factor(model, std::nan("")), 1.0);

@@ -1,10 +1,17 @@
 #include "engine/monte_carlo.hpp"
 
+#include "engine/trajectory_solver.hpp"
+
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <functional>
+#include <mutex>
+#include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace marvane {
@@ -70,7 +77,7 @@ TEST(MonteCarlo, RunsShortOfAGivenTargetAreMisses) {
   params.target_distance = 790.0;
   params.num_simulations = 300;
   params.velocity_std = 10.0;
-  auto r = run_monte_carlo_with_solver(range.solver(), line_shot(), params, 2.0, 0.0);
+  auto r = run_monte_carlo_with_solver(range.solver(), line_shot(), params, 2.0, 0.0, 1);
   ASSERT_TRUE(r.ok()) << r.error().message;
   ASSERT_EQ(r->ranges.size(), 300u);
   ASSERT_EQ(range.calls.size(), 301u);
@@ -93,26 +100,52 @@ TEST(MonteCarlo, RunsShortOfAGivenTargetAreMisses) {
   EXPECT_LT(r->hit_probability(1e9), 1.0);
 }
 
-TEST(MonteCarlo, WithoutTargetShortRunsAreCarriedToTheBaselineRange) {
+TEST(MonteCarlo, WithoutTargetOnlyRunsJustShortAreCarriedToTheBaselineRange) {
   // The evaluation distance is the baseline's own range (800 m); about half
-  // of the runs end short of it and are compared there along their last
-  // segment, not thrown out as misses.
+  // of the runs end short of it. Those within 5 % of it (40 m) are compared
+  // there along their last segment; those further short are misses, not
+  // carried over a stretch they never flew.
   LineRange range;
   MonteCarloParams params;
-  params.num_simulations = 300;
-  params.velocity_std = 10.0;
-  auto r = run_monte_carlo_with_solver(range.solver(), line_shot(), params, 0.0, 0.0);
+  params.num_simulations = 400;
+  params.velocity_std = 40.0;
+  auto r = run_monte_carlo_with_solver(range.solver(), line_shot(), params, 0.0, 0.0, 1);
   ASSERT_TRUE(r.ok()) << r.error().message;
-  std::size_t shorter = 0;
+  std::size_t carried = 0;
+  std::size_t missed = 0;
   for (std::size_t i = 0; i < r->impact_positions.size(); ++i) {
     const double mv = range.calls[i + 1].shot.muzzle_velocity;
-    if (mv < 800.0) ++shorter;
-    EXPECT_FALSE(is_miss(r->impact_positions[i]));
+    EXPECT_EQ(r->ranges[i], mv);
+    if (mv < 760.0) {
+      ++missed;
+      EXPECT_TRUE(is_miss(r->impact_positions[i])) << mv;
+      continue;
+    }
+    if (mv < 800.0) ++carried;
+    EXPECT_FALSE(is_miss(r->impact_positions[i])) << mv;
     EXPECT_NEAR(r->impact_positions[i].y,
                 LineRange::height(800.0, mv) - LineRange::height(800.0, 800.0), 1e-6);
   }
-  EXPECT_GT(shorter, 50u);
-  EXPECT_EQ(r->hit_probability(1.0), 1.0);
+  EXPECT_GT(carried, 50u);
+  EXPECT_GT(missed, 20u);
+  EXPECT_LT(r->hit_probability(1.0), 1.0);
+
+  // Exactly 5 % short is still carried; a hair more is a miss. The baseline
+  // flies 800 m, the one run as far as the velocity set here.
+  for (const auto& [mv, miss] : {std::pair{760.0, false}, std::pair{759.999, true}}) {
+    LineRange one;
+    const ShotSolver line = one.solver();
+    const ShotSolver run_at_mv = [&, mv = mv](BallisticInputs shot, double ws, double wd,
+                                              const StationConditions& st, double limit) {
+      if (!one.calls.empty()) shot.muzzle_velocity = mv;
+      return line(std::move(shot), ws, wd, st, limit);
+    };
+    MonteCarloParams single_run;
+    single_run.num_simulations = 1;
+    auto single = run_monte_carlo_with_solver(run_at_mv, line_shot(), single_run, 0.0, 0.0, 1);
+    ASSERT_TRUE(single.ok());
+    EXPECT_EQ(is_miss(single->impact_positions[0]), miss) << mv;
+  }
 }
 
 TEST(MonteCarlo, AShortRunWithoutASegmentToExtendIsAMiss) {
@@ -120,7 +153,7 @@ TEST(MonteCarlo, AShortRunWithoutASegmentToExtendIsAMiss) {
   range.single_point_runs = true;
   MonteCarloParams params;
   params.num_simulations = 2;
-  auto r = run_monte_carlo_with_solver(range.solver(), line_shot(), params, 0.0, 0.0);
+  auto r = run_monte_carlo_with_solver(range.solver(), line_shot(), params, 0.0, 0.0, 1);
   ASSERT_TRUE(r.ok());
   for (const Vec3& p : r->impact_positions) EXPECT_TRUE(is_miss(p));
   EXPECT_EQ(r->ranges, (std::vector<double>{0.0, 0.0}));
@@ -150,7 +183,7 @@ TEST(MonteCarlo, StationAndRangeLimitComeFromTheInputs) {
     MonteCarloParams params;
     params.target_distance = c.target;
     params.num_simulations = 1;
-    ASSERT_TRUE(run_monte_carlo_with_solver(range.solver(), in, params, 0.0, 0.0).ok());
+    ASSERT_TRUE(run_monte_carlo_with_solver(range.solver(), in, params, 0.0, 0.0, 1).ok());
     ASSERT_EQ(range.calls.size(), 2u);
     for (const auto& call : range.calls) {
       EXPECT_EQ(call.max_range, c.expected_limit);
@@ -170,7 +203,7 @@ TEST(MonteCarlo, ZeroSpreadsRepeatTheMeansWithTheirFloors) {
   in.azimuth_angle = -0.001;
   MonteCarloParams params;
   params.num_simulations = 3;
-  auto r = run_monte_carlo_with_solver(range.solver(), in, params, -3.0, 0.7);
+  auto r = run_monte_carlo_with_solver(range.solver(), in, params, -3.0, 0.7, 1);
   ASSERT_TRUE(r.ok());
   EXPECT_EQ(range.calls[0].wind_speed, -3.0);  // the baseline takes the wind as given
   EXPECT_EQ(range.calls[0].shot.bc_value, 0.004);
@@ -188,7 +221,7 @@ TEST(MonteCarlo, ZeroSpreadsRepeatTheMeansWithTheirFloors) {
   BallisticInputs stopped = line_shot();
   stopped.muzzle_velocity = -5.0;
   params.num_simulations = 1;
-  auto s = run_monte_carlo_with_solver(slow.solver(), stopped, params, 0.0, 0.0);
+  auto s = run_monte_carlo_with_solver(slow.solver(), stopped, params, 0.0, 0.0, 1);
   ASSERT_TRUE(s.ok());
   EXPECT_EQ(slow.calls[1].shot.muzzle_velocity, 0.0);
 }
@@ -220,7 +253,7 @@ TEST(MonteCarlo, SpreadsAreCheckedInOrderAfterTheBaseline) {
     MonteCarloParams params;
     params.num_simulations = 5;
     c.spoil(params);
-    auto r = run_monte_carlo_with_solver(range.solver(), line_shot(), params, 0.0, 0.0);
+    auto r = run_monte_carlo_with_solver(range.solver(), line_shot(), params, 0.0, 0.0, 1);
     ASSERT_FALSE(r.ok());
     EXPECT_EQ(r.error().message, c.message);
     EXPECT_EQ(range.calls.size(), 1u);  // the baseline only
@@ -228,7 +261,7 @@ TEST(MonteCarlo, SpreadsAreCheckedInOrderAfterTheBaseline) {
     // A failing baseline is reported before any spread is looked at.
     LineRange broken;
     broken.fails = [](std::size_t) { return true; };
-    auto b = run_monte_carlo_with_solver(broken.solver(), line_shot(), params, 0.0, 0.0);
+    auto b = run_monte_carlo_with_solver(broken.solver(), line_shot(), params, 0.0, 0.0, 1);
     ASSERT_FALSE(b.ok());
     EXPECT_EQ(b.error().message, "run failed");
   }
@@ -238,14 +271,14 @@ TEST(MonteCarlo, SpreadsAreCheckedInOrderAfterTheBaseline) {
   MonteCarloParams params;
   params.num_simulations = 5;
   params.velocity_std = -1.0;
-  EXPECT_TRUE(run_monte_carlo_with_solver(range.solver(), line_shot(), params, 0.0, 0.0).ok());
+  EXPECT_TRUE(run_monte_carlo_with_solver(range.solver(), line_shot(), params, 0.0, 0.0, 1).ok());
 }
 
 TEST(MonteCarlo, FailedRunsLeaveNoEntry) {
   MonteCarloParams params;
   params.num_simulations = 0;
   LineRange none;
-  auto zero = run_monte_carlo_with_solver(none.solver(), line_shot(), params, 0.0, 0.0);
+  auto zero = run_monte_carlo_with_solver(none.solver(), line_shot(), params, 0.0, 0.0, 1);
   ASSERT_FALSE(zero.ok());
   EXPECT_EQ(zero.error().message, "No successful simulations");
   EXPECT_EQ(none.calls.size(), 1u);
@@ -253,7 +286,7 @@ TEST(MonteCarlo, FailedRunsLeaveNoEntry) {
   params.num_simulations = 10;
   LineRange every_other;
   every_other.fails = [](std::size_t call) { return call > 0 && call % 2 == 0; };
-  auto half = run_monte_carlo_with_solver(every_other.solver(), line_shot(), params, 0.0, 0.0);
+  auto half = run_monte_carlo_with_solver(every_other.solver(), line_shot(), params, 0.0, 0.0, 1);
   ASSERT_TRUE(half.ok());
   EXPECT_EQ(half->ranges.size(), 5u);
   EXPECT_EQ(half->impact_velocities.size(), 5u);
@@ -261,10 +294,56 @@ TEST(MonteCarlo, FailedRunsLeaveNoEntry) {
 
   LineRange all_runs;
   all_runs.fails = [](std::size_t call) { return call > 0; };
-  auto lost = run_monte_carlo_with_solver(all_runs.solver(), line_shot(), params, 0.0, 0.0);
+  auto lost = run_monte_carlo_with_solver(all_runs.solver(), line_shot(), params, 0.0, 0.0, 1);
   ASSERT_FALSE(lost.ok());
   EXPECT_EQ(lost.error().message, "No successful simulations");
   EXPECT_EQ(all_runs.calls.size(), 11u);
+}
+
+TEST(MonteCarlo, WorkersShareTheRunsAndEachDrawsItsOwnValues) {
+  // A solver without state, safe to call from several threads at once: the
+  // path flies as far as its drawn velocity, and slow draws fail. It notes
+  // the threads and the velocities it was called with.
+  std::mutex mutex;
+  std::set<std::thread::id> threads;
+  std::vector<double> velocities;
+  const ShotSolver solver = [&](BallisticInputs shot, double, double, const StationConditions&,
+                                double) -> Result<TrajectoryResult, MarvaneError> {
+    {
+      std::lock_guard<std::mutex> lock(mutex);
+      threads.insert(std::this_thread::get_id());
+      velocities.push_back(shot.muzzle_velocity);
+    }
+    std::this_thread::sleep_for(std::chrono::microseconds(200));
+    if (shot.muzzle_velocity < 790.0) return make_err(MarvaneError("run failed"));
+    TrajectoryResult r;
+    r.points = {TrajectoryPoint{}, TrajectoryPoint{1.0, {shot.muzzle_velocity, 0.0, 0.0}, 1.0, 1.0}};
+    r.max_range = shot.muzzle_velocity;
+    r.impact_velocity = shot.muzzle_velocity / 2.0;
+    return r;
+  };
+  MonteCarloParams params;
+  params.target_distance = 500.0;
+  params.num_simulations = 200;
+  params.velocity_std = 10.0;
+  auto r = run_monte_carlo_with_solver(solver, line_shot(), params, 0.0, 0.0, 4);
+  ASSERT_TRUE(r.ok()) << r.error().message;
+
+  EXPECT_GT(threads.size(), 1u);
+  EXPECT_LE(threads.size(), 4u);
+  ASSERT_EQ(velocities.size(), 201u);  // the baseline and every run
+  // Generators seeded apart never repeat each other's draws.
+  EXPECT_EQ(std::set<double>(velocities.begin() + 1, velocities.end()).size(), 200u);
+  const auto kept = static_cast<std::size_t>(
+      std::count_if(velocities.begin() + 1, velocities.end(), [](double v) { return v >= 790.0; }));
+  ASSERT_EQ(r->ranges.size(), kept);
+  ASSERT_EQ(r->impact_velocities.size(), kept);
+  ASSERT_EQ(r->impact_positions.size(), kept);
+  // The three lists stay paired entry by entry.
+  for (std::size_t i = 0; i < kept; ++i) {
+    EXPECT_EQ(r->impact_velocities[i], r->ranges[i] / 2.0);
+    EXPECT_GE(r->ranges[i], 790.0);
+  }
 }
 
 TEST(MonteCarlo, HitProbabilityCountsStrictlyInside) {
@@ -295,28 +374,39 @@ BallisticInputs field_shot() {
   return in;
 }
 
-TEST(MonteCarloSolve, ZeroSpreadsRepeatTheBaseline) {
+TEST(MonteCarloSolve, ZeroSpreadsRepeatTheBaselineOnEveryThread) {
   MonteCarloParams params;
   params.target_distance = 300.0;
-  params.num_simulations = 4;
-  auto r = run_monte_carlo_with_wind(field_shot(), params, 4.0, 1.2);
-  ASSERT_TRUE(r.ok()) << r.error().message;
-  ASSERT_EQ(r->impact_positions.size(), 4u);
-  for (std::size_t i = 0; i < 4; ++i) {
-    EXPECT_EQ(r->impact_positions[i].y, 0.0);
-    EXPECT_EQ(r->impact_positions[i].z, 0.0);
-    EXPECT_EQ(r->ranges[i], r->ranges[0]);
+  params.num_simulations = 8;
+  for (const std::size_t threads : {1u, 4u}) {
+    auto r = run_monte_carlo_with_wind(field_shot(), params, 4.0, 1.2, threads);
+    ASSERT_TRUE(r.ok()) << r.error().message;
+    ASSERT_EQ(r->impact_positions.size(), 8u);
+    for (std::size_t i = 0; i < 8; ++i) {
+      EXPECT_EQ(r->impact_positions[i].y, 0.0);
+      EXPECT_EQ(r->impact_positions[i].z, 0.0);
+      EXPECT_EQ(r->ranges[i], r->ranges[0]);
+    }
+    EXPECT_GT(r->ranges[0], 300.0);
+    EXPECT_EQ(r->hit_probability(0.0), 0.0);
+    EXPECT_EQ(r->hit_probability(0.1), 1.0);
   }
-  EXPECT_GT(r->ranges[0], 300.0);
-  EXPECT_EQ(r->hit_probability(0.0), 0.0);
-  EXPECT_EQ(r->hit_probability(0.1), 1.0);
 }
 
-TEST(MonteCarloSolve, DispersionWithoutTargetHasNoFalseMisses) {
+TEST(MonteCarloSolve, WithoutTargetOnlyRunsFarShortAreMisses) {
   // The shot comes down to the ground a few hundred metres out; without a
-  // target every run is compared where the baseline landed.
+  // target every run is compared where the baseline landed. Runs landing
+  // within 5 % of that range are carried there; runs landing further short
+  // are misses.
+  TrajectorySolver baseline(field_shot(), 2.0, 1.5, StationConditions{15.0, 1013.25, 50.0, 0.0});
+  baseline.max_range = 2000.0;
+  auto base = baseline.solve();
+  ASSERT_TRUE(base.ok());
+  const double landed = base->max_range;
+  ASSERT_LT(landed, 1000.0);
+
   MonteCarloParams params;
-  params.num_simulations = 40;
+  params.num_simulations = 60;
   params.velocity_std = 3.0;
   params.angle_std = 0.0005;
   params.bc_std = 0.01;
@@ -324,10 +414,15 @@ TEST(MonteCarloSolve, DispersionWithoutTargetHasNoFalseMisses) {
   params.azimuth_std = 0.00025;
   auto r = run_monte_carlo_with_wind(field_shot(), params, 2.0, 1.5);
   ASSERT_TRUE(r.ok()) << r.error().message;
-  ASSERT_EQ(r->impact_positions.size(), 40u);
+  ASSERT_EQ(r->impact_positions.size(), 60u);
   bool any_offset = false;
-  for (const Vec3& p : r->impact_positions) {
-    EXPECT_FALSE(is_miss(p));
+  for (std::size_t i = 0; i < 60; ++i) {
+    const Vec3& p = r->impact_positions[i];
+    if (r->ranges[i] < 0.95 * landed) {
+      EXPECT_TRUE(is_miss(p)) << r->ranges[i];
+      continue;
+    }
+    EXPECT_FALSE(is_miss(p)) << r->ranges[i];
     EXPECT_LT(std::abs(p.y), 3.0);
     EXPECT_LT(std::abs(p.z), 3.0);
     any_offset = any_offset || p.y != 0.0;

@@ -27,7 +27,7 @@ TEST(BallisticInputsRecord, DefaultsAgreeWithEachOther) {
   EXPECT_EQ(in.bullet_diameter_inches, 0.3);
   EXPECT_EQ(in.bullet_mass_grains, 154.32358352941432);
 
-  EXPECT_EQ(in.wind_shear_model, "none");
+  EXPECT_EQ(in.wind_shear_model, WindShearModel::None);
   EXPECT_FALSE(in.latitude || in.powder_temp || in.bullet_model || in.powder_temp_curve || in.bc_segments ||
                in.custom_drag_table);
   EXPECT_EQ(in.bc_value, 0.5);
@@ -58,13 +58,13 @@ TEST(BallisticInputsRecord, CloneSharesNothing) {
   copy.powder_temp_curve->push_back({40, 850});
   (*copy.bc_segments)[0].bc = 0.5;
   copy.custom_drag_table->cd_values[0] = 9.0;
-  copy.wind_shear_model = "power_law";
+  copy.wind_shear_model = WindShearModel::PowerLaw;
 
   EXPECT_EQ(*source->bullet_model, "SMK");
   EXPECT_EQ(source->powder_temp_curve->size(), 2u);
   EXPECT_EQ((*source->bc_segments)[0].bc, 0.45);
   EXPECT_EQ(source->custom_drag_table->cd_values[0], 0.2);
-  EXPECT_EQ(source->wind_shear_model, "none");
+  EXPECT_EQ(source->wind_shear_model, WindShearModel::None);
 
   // Dropping the source leaves the copy whole (the sanitizer build checks
   // that nothing dangles).

@@ -248,6 +248,56 @@ TEST(TrajectorySolver, SolvingTwiceGivesIdenticalResults) {
   EXPECT_EQ(a.min_pitch_damping, b.min_pitch_damping);
 }
 
+TEST(TrajectorySolver, StopDistanceEndsAtTheFirstPointPastIt) {
+  for (const Integrator integrator : {Integrator::Adaptive, Integrator::Rk4, Integrator::Euler}) {
+    TrajectorySolver solver(reference_shot(integrator), 3.0, 1.0, kStandard);
+    const TrajectoryResult full = solve_ok(solver);
+    solver.stop_distance = 300.3;
+    const TrajectoryResult stopped = solve_ok(solver);
+    // The points are the full run's, bit for bit, up to the first one at or
+    // beyond the distance.
+    const std::size_t n = stopped.points.size();
+    ASSERT_GE(n, 2u);
+    ASSERT_LT(n, full.points.size());
+    EXPECT_GE(stopped.points[n - 1].position.x, 300.3);
+    EXPECT_LT(stopped.points[n - 2].position.x, 300.3);
+    for (std::size_t i = 0; i < n; ++i) {
+      EXPECT_EQ(stopped.points[i].time, full.points[i].time);
+      EXPECT_EQ(stopped.points[i].position.y, full.points[i].position.y);
+      EXPECT_EQ(stopped.points[i].position.z, full.points[i].position.z);
+      EXPECT_EQ(stopped.points[i].velocity, full.points[i].velocity);
+    }
+    // A stop beyond the range limit changes nothing.
+    solver.stop_distance = 5000.0;
+    EXPECT_EQ(solve_ok(solver).points.size(), full.points.size());
+  }
+}
+
+TEST(TrajectorySolver, SolvesInTurnEachGetTheirOwnExactLists) {
+  // A long sampled run, a short one, then the long one again: each result
+  // owns exactly its own points and samples.
+  BallisticInputs long_shot = reference_shot(Integrator::Rk4);
+  long_shot.sample_trajectory = true;
+  TrajectorySolver long_solver(long_shot, 0.0, 0.0, kStandard);
+  TrajectorySolver short_solver(reference_shot(), 0.0, 0.0, kStandard);
+  short_solver.max_range = 50.0;
+
+  const TrajectoryResult first = solve_ok(long_solver);
+  const TrajectoryResult brief = solve_ok(short_solver);
+  const TrajectoryResult again = solve_ok(long_solver);
+  EXPECT_EQ(first.points.size(), first.points.capacity());
+  EXPECT_EQ(brief.points.size(), brief.points.capacity());
+  EXPECT_NEAR(brief.points.back().position.x, 50.0, 1e-9);
+  ASSERT_EQ(first.points.size(), again.points.size());
+  for (std::size_t i = 0; i < first.points.size(); ++i) {
+    EXPECT_EQ(first.points[i].position.y, again.points[i].position.y);
+  }
+  ASSERT_EQ(first.sampled_points->size(), again.sampled_points->size());
+  for (std::size_t i = 0; i < first.sampled_points->size(); ++i) {
+    EXPECT_EQ((*first.sampled_points)[i].drop, (*again.sampled_points)[i].drop);
+  }
+}
+
 TEST(TrajectorySolver, MachTransitionsReachTheSamples) {
   using Flags = std::vector<SampleFlag>;
   const double sound = 340.3;  // about the station's speed of sound

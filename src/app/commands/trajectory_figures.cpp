@@ -6,23 +6,19 @@
 #include "common/units.hpp"
 #include "engine/atmosphere.hpp"
 #include "engine/spin_decay.hpp"
+#include "engine/stability.hpp"
 
 namespace marvane {
 
 double trajectory_stability(const TrajectoryConfig& config, const BallisticInputs& inputs, double twist) {
-  // TODO(merge): call engine stability
   if (!(twist > 0.0) || inputs.bullet_length == 0.0 || inputs.bullet_diameter == 0.0) return 0.0;
   const atmosphere::StationValues station =
       atmosphere::resolve_station_conditions(config.temperature, config.pressure, config.altitude);
-  const double t = twist * units::kMetresPerInch / config.diameter;  // calibers per turn
-  const double d = config.diameter / units::kMetresPerInch;          // inches
-  const double l = inputs.bullet_length / config.diameter;           // calibers
-  const double m = config.mass / units::kKgPerGrain;                 // grains
-  const double v = config.velocity * units::kFpsPerMetrePerSecond;   // fps
-  const double denominator = t * t * d * d * d * l * (1.0 + l * l);
-  if (denominator == 0.0) return 0.0;
-  return 30.0 * m / denominator * std::pow(v / 2800.0, 1.0 / 3.0) *
-         ((station.temperature + 273.15) / 288.15) * (1013.25 / station.pressure);
+  const stability::MillerBullet bullet{config.mass / units::kKgPerGrain, config.diameter / units::kMetresPerInch,
+                                       inputs.bullet_length / units::kMetresPerInch, twist};
+  return stability::stability_factor(bullet, config.velocity * units::kFpsPerMetrePerSecond,
+                                     stability::MillerAir{station.temperature, station.pressure})
+      .value_or(0.0);
 }
 
 TrajectoryFigures trajectory_figures(const TrajectoryConfig& config, const BallisticInputs& inputs,

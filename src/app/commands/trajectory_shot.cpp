@@ -48,7 +48,8 @@ BallisticInputs build_ballistic_inputs(const TrajectoryConfig& config, double tw
   BallisticInputs in;
   in.latitude = config.latitude;
   in.powder_temp = config.powder_temp;
-  in.wind_shear_model = config.enable_wind_shear ? engine_wind_shear_model(config.wind_shear_model) : "none";
+  in.wind_shear_model = config.enable_wind_shear ? engine_wind_shear_model(config.wind_shear_model)
+                                                 : WindShearModel::None;
   in.powder_temp_curve = config.powder_temp_curve;
   in.bc_segments =
       bc_segments_or_estimate(config.bc_segments, config.use_bc_segments, config.bc, config.diameter, config.mass);

@@ -1,9 +1,9 @@
 #pragma once
 
 // Bullet-length estimates of the command layer for when no length is
-// known: a steel-density cylinder of the bullet's diameter and mass, held
-// between 2.5 and 6.5 calibers. Each keeps its own fallback and order of
-// operations, which its results depend on.
+// known: the engine's estimate (a steel-density cylinder of the bullet's
+// diameter and mass, held between 2.5 and 6.5 calibers), each with its own
+// fallback.
 
 namespace marvane {
 

@@ -14,16 +14,15 @@ DragModel engine_drag_model(DragModelArg model) {
   return model == DragModelArg::G7 ? DragModel::G7 : DragModel::G1;
 }
 
-std::string engine_wind_shear_model(WindShearModelArg model) {
-  // TODO(merge): map onto the engine's wind-shear enum.
+WindShearModel engine_wind_shear_model(WindShearModelArg model) {
   switch (model) {
-    case WindShearModelArg::None: return "none";
-    case WindShearModelArg::Logarithmic: return "logarithmic";
-    case WindShearModelArg::PowerLaw: return "power_law";
-    case WindShearModelArg::EkmanSpiral: return "ekman_spiral";
-    case WindShearModelArg::CustomLayers: return "custom_layers";
+    case WindShearModelArg::None: return WindShearModel::None;
+    case WindShearModelArg::Logarithmic: return WindShearModel::Logarithmic;
+    case WindShearModelArg::PowerLaw: return WindShearModel::PowerLaw;
+    case WindShearModelArg::EkmanSpiral: return WindShearModel::EkmanSpiral;
+    case WindShearModelArg::CustomLayers: return WindShearModel::CustomLayers;
   }
-  return "none";
+  return WindShearModel::None;
 }
 
 }  // namespace marvane

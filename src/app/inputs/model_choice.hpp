@@ -20,7 +20,7 @@ const char* drag_model_name(DragModelArg model);
 /// The engine's drag function.
 DragModel engine_drag_model(DragModelArg model);
 
-/// The engine's name of the altitude wind-shear model.
-std::string engine_wind_shear_model(WindShearModelArg model);
+/// The engine's altitude wind-shear model.
+WindShearModel engine_wind_shear_model(WindShearModelArg model);
 
 }  // namespace marvane

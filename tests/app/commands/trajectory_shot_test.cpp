@@ -53,7 +53,7 @@ TEST(TrajectoryInputs, ConfigMapsOntoTheEngineRecord) {
   EXPECT_NEAR(in.powder_temp_sensitivity, 0.54864, 1e-15);
   EXPECT_NEAR(in.powder_reference_temp, 21.11111111111111, 1e-12);
   EXPECT_EQ(in.drag_model, DragModel::G7);
-  EXPECT_EQ(in.wind_shear_model, "none");  // shear not enabled
+  EXPECT_EQ(in.wind_shear_model, WindShearModel::None);  // shear not enabled
   EXPECT_EQ(in.twist_rate, 9.0);
   EXPECT_FALSE(in.bc_segments.has_value());
 
@@ -62,7 +62,7 @@ TEST(TrajectoryInputs, ConfigMapsOntoTheEngineRecord) {
   c.use_powder_sensitivity = false;
   c.use_bc_segments = true;
   in = build_ballistic_inputs(c, 9.0);
-  EXPECT_EQ(in.wind_shear_model, "ekman_spiral");
+  EXPECT_EQ(in.wind_shear_model, WindShearModel::EkmanSpiral);
   EXPECT_EQ(in.ground_threshold, 0.0);
   EXPECT_EQ(in.powder_temp_sensitivity, 0.0);
   ASSERT_TRUE(in.bc_segments.has_value());

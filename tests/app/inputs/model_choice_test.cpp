@@ -17,8 +17,8 @@ TEST(ModelChoice, NamesAndEngineValues) {
   EXPECT_STREQ(drag_model_name(DragModelArg::G1), "G1");
   EXPECT_STREQ(drag_model_name(DragModelArg::G7), "G7");
   EXPECT_EQ(engine_drag_model(DragModelArg::G7), DragModel::G7);
-  EXPECT_EQ(engine_wind_shear_model(WindShearModelArg::PowerLaw), "power_law");
-  EXPECT_EQ(engine_wind_shear_model(WindShearModelArg::EkmanSpiral), "ekman_spiral");
+  EXPECT_EQ(engine_wind_shear_model(WindShearModelArg::PowerLaw), WindShearModel::PowerLaw);
+  EXPECT_EQ(engine_wind_shear_model(WindShearModelArg::EkmanSpiral), WindShearModel::EkmanSpiral);
 }
 
 }  // namespace
