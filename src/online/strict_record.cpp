@@ -84,6 +84,7 @@ std::string parser_words(const std::string& what) {
 struct Met {
   std::string words;
   std::optional<Value> value;  // none for null
+  bool number = false;
   bool integer = false;        // written without fraction or exponent
   bool fits_i32 = false;
   std::int32_t as_i32 = 0;
@@ -91,8 +92,10 @@ struct Met {
 
 class RecordSax {
  public:
-  RecordSax(std::string_view record_name, std::span<const Field> fields, const std::size_t* read)
-      : record_name_(record_name), fields_(fields), read_(read), values_(fields.size()), seen_(fields.size(), false) {}
+  RecordSax(std::string_view text, std::string_view record_name, std::span<const Field> fields,
+            const std::size_t* read)
+      : text_(text),
+        record_name_(record_name), fields_(fields), read_(read), values_(fields.size()), seen_(fields.size(), false) {}
 
   std::vector<std::optional<Value>>& values() { return values_; }
   const std::string& failure() const { return failure_; }
@@ -109,7 +112,7 @@ class RecordSax {
     return integer(static_cast<double>(v), fits, static_cast<std::int32_t>(fits ? v : 0), std::to_string(v));
   }
   bool number_float(json::number_float_t v, const json::string_t& token) {
-    return scalar(Met{"floating point `" + token + "`", Value{static_cast<double>(v)}});
+    return scalar(Met{"floating point `" + token + "`", Value{static_cast<double>(v)}, true});
   }
   bool string(json::string_t& v) {
     std::string words = "string " + debug_quote(v);
@@ -122,7 +125,9 @@ class RecordSax {
   bool end_object() { return close(); }
   bool end_array() { return close(); }
 
+
   bool key(json::string_t& name) {
+    after_number_ = false;
     if (skipping_ > 0) return true;
     slot_ = kUnknown;
     for (std::size_t i = 0; i < fields_.size(); ++i) {
@@ -149,6 +154,12 @@ class RecordSax {
   bool fail(std::string words) {
     failure_ = std::move(words);
     failure_at_ = *read_;
+    // The parser reads one character past a number to see where it ends;
+    // the fault lies with the number itself.
+    if (after_number_ && failure_at_ > 0 && failure_at_ <= text_.size() &&
+        std::string_view("0123456789.eE+-").find(text_[failure_at_ - 1]) == std::string_view::npos) {
+      --failure_at_;
+    }
     return false;
   }
 
@@ -168,6 +179,7 @@ class RecordSax {
   }
 
   bool open(const char* words, Shape shape) {
+    after_number_ = false;
     if (skipping_ > 0) {
       ++skipping_;
       return true;
@@ -186,6 +198,7 @@ class RecordSax {
   }
 
   bool close() {
+    after_number_ = false;
     if (skipping_ > 0) {
       --skipping_;
       return true;
@@ -201,10 +214,11 @@ class RecordSax {
   }
 
   bool integer(double v, bool fits_i32, std::int32_t as_i32, const std::string& digits) {
-    return scalar(Met{"integer `" + digits + "`", Value{v}, true, fits_i32, as_i32});
+    return scalar(Met{"integer `" + digits + "`", Value{v}, true, true, fits_i32, as_i32});
   }
 
   bool scalar(Met met) {
+    after_number_ = met.number;
     if (skipping_ > 0) return true;
     if (shape_ == Shape::None) return fail("invalid type: " + met.words + ", expected " + record_words());
     std::size_t slot = kUnknown;
@@ -238,6 +252,7 @@ class RecordSax {
     return fail("invalid type: " + met.words + ", expected " + type_name(field.type));
   }
 
+  std::string_view text_;
   std::string_view record_name_;
   std::span<const Field> fields_;
   const std::size_t* read_;
@@ -247,6 +262,7 @@ class RecordSax {
   std::size_t slot_ = kUnknown;     // object form: field of the current key
   std::size_t given_ = 0;           // array form: values given so far
   std::size_t skipping_ = 0;        // depth inside a value that is skipped
+  bool after_number_ = false;       // the last value read was a number
   std::string failure_;
   std::size_t failure_at_ = 0;
 };
@@ -269,7 +285,7 @@ std::string placed(std::string words, std::string_view text, std::size_t at) {
 Result<std::vector<std::optional<Value>>, std::string> read(std::string_view text, std::string_view record_name,
                                                             std::span<const Field> fields) {
   std::size_t read_so_far = 0;
-  RecordSax sax(record_name, fields, &read_so_far);
+  RecordSax sax(text, record_name, fields, &read_so_far);
   const TrackedChars first(text.data(), text.data(), &read_so_far);
   const TrackedChars last(text.data() + text.size(), text.data(), nullptr);
   if (!json::sax_parse(first, last, &sax, json::input_format_t::json, true, false)) {
