@@ -82,12 +82,15 @@ std::string parser_words(const std::string& what) {
 
 // What the parser met, in the words of a type mismatch message.
 struct Met {
+  enum class Kind { Null, Boolean, Number, Text };
+  Kind kind = Kind::Null;
   std::string words;
-  std::optional<Value> value;  // none for null
-  bool number = false;
-  bool integer = false;        // written without fraction or exponent
+  bool boolean = false;
+  double number = 0.0;
+  bool integer = false;  // a number written without fraction or exponent
   bool fits_i32 = false;
   std::int32_t as_i32 = 0;
+  std::string* text = nullptr;  // the parser's string, moved out when stored
 };
 
 class RecordSax {
@@ -101,8 +104,12 @@ class RecordSax {
   const std::string& failure() const { return failure_; }
   std::size_t failure_at() const { return failure_at_; }
 
-  bool null() { return scalar(Met{"null", std::nullopt}); }
-  bool boolean(bool v) { return scalar(Met{std::string("boolean `") + (v ? "true" : "false") + "`", Value{v}}); }
+  bool null() { return scalar(Met{Met::Kind::Null, "null"}); }
+  bool boolean(bool v) {
+    Met met{Met::Kind::Boolean, std::string("boolean `") + (v ? "true" : "false") + "`"};
+    met.boolean = v;
+    return scalar(met);
+  }
   bool number_integer(json::number_integer_t v) {
     const bool fits = v >= std::numeric_limits<std::int32_t>::min() && v <= std::numeric_limits<std::int32_t>::max();
     return integer(static_cast<double>(v), fits, static_cast<std::int32_t>(fits ? v : 0), std::to_string(v));
@@ -112,11 +119,14 @@ class RecordSax {
     return integer(static_cast<double>(v), fits, static_cast<std::int32_t>(fits ? v : 0), std::to_string(v));
   }
   bool number_float(json::number_float_t v, const json::string_t& token) {
-    return scalar(Met{"floating point `" + token + "`", Value{static_cast<double>(v)}, true});
+    Met met{Met::Kind::Number, "floating point `" + token + "`"};
+    met.number = v;
+    return scalar(met);
   }
   bool string(json::string_t& v) {
-    std::string words = "string " + debug_quote(v);
-    return scalar(Met{std::move(words), Value{std::move(v)}});
+    Met met{Met::Kind::Text, "string " + debug_quote(v)};
+    met.text = &v;
+    return scalar(met);
   }
   bool binary(json::binary_t&) { return fail("invalid type: bytes, expected " + record_words()); }
 
@@ -214,43 +224,49 @@ class RecordSax {
   }
 
   bool integer(double v, bool fits_i32, std::int32_t as_i32, const std::string& digits) {
-    return scalar(Met{"integer `" + digits + "`", Value{v}, true, true, fits_i32, as_i32});
+    Met met{Met::Kind::Number, "integer `" + digits + "`"};
+    met.number = v;
+    met.integer = true;
+    met.fits_i32 = fits_i32;
+    met.as_i32 = as_i32;
+    return scalar(met);
   }
 
-  bool scalar(Met met) {
-    after_number_ = met.number;
+  bool scalar(const Met& met) {
+    after_number_ = met.kind == Met::Kind::Number;
     if (skipping_ > 0) return true;
     if (shape_ == Shape::None) return fail("invalid type: " + met.words + ", expected " + record_words());
     std::size_t slot = kUnknown;
     if (!next_slot(slot)) return false;
     if (slot == kUnknown) return true;
     const Field& field = fields_[slot];
-    if (!met.value) {
+    if (met.kind == Met::Kind::Null) {
       if (field.required) return fail("invalid type: null, expected " + type_name(field.type));
       return true;
     }
-    Value& value = *met.value;
+    std::optional<Value>& stored = values_[slot];
     switch (field.type) {
       case FieldType::F64:
-        if (!std::holds_alternative<double>(value)) break;
-        values_[slot] = std::move(value);
+        if (met.kind != Met::Kind::Number) break;
+        stored.emplace(std::in_place_type<double>, met.number);
         return true;
       case FieldType::I32:
         if (!met.integer) break;
         if (!met.fits_i32) return fail("invalid value: " + met.words + ", expected i32");
-        values_[slot] = Value{met.as_i32};
+        stored.emplace(std::in_place_type<std::int32_t>, met.as_i32);
         return true;
       case FieldType::Text:
-        if (!std::holds_alternative<std::string>(value)) break;
-        values_[slot] = std::move(value);
+        if (met.kind != Met::Kind::Text) break;
+        stored.emplace(std::in_place_type<std::string>, std::move(*met.text));
         return true;
       case FieldType::Boolean:
-        if (!std::holds_alternative<bool>(value)) break;
-        values_[slot] = std::move(value);
+        if (met.kind != Met::Kind::Boolean) break;
+        stored.emplace(std::in_place_type<bool>, met.boolean);
         return true;
     }
     return fail("invalid type: " + met.words + ", expected " + type_name(field.type));
   }
+
 
   std::string_view text_;
   std::string_view record_name_;

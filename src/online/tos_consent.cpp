@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <pwd.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <array>
@@ -40,8 +41,15 @@ constexpr std::array<Field, 4> kRecordFields{{
 std::string os_text(int error) { return std::system_category().message(error); }
 
 std::optional<std::string> read_whole_file(const fs::path& path) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  // Non-blocking open and a regular-file check: a FIFO put in the record's
+  // place must not hang the program.
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) return std::nullopt;
+  struct stat info {};
+  if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+    ::close(fd);
+    return std::nullopt;
+  }
   std::string text;
   char buffer[8192];
   for (;;) {
@@ -62,7 +70,10 @@ std::optional<std::string> read_whole_file(const fs::path& path) {
 // Writes the text to a fresh file beside `path` and renames it over `path`,
 // so that a failure never leaves a truncated record behind.
 Result<Unit, std::string> replace_file(const fs::path& path, std::string_view text) {
-  std::string temp = (path.parent_path() / ("." + path.filename().string() + ".XXXXXX")).string();
+  std::string name = ".";
+  name += path.filename().string();
+  name += ".XXXXXX";
+  std::string temp = (path.parent_path() / name).string();
   const int fd = ::mkostemp(temp.data(), O_CLOEXEC);
   if (fd < 0) return make_err(os_text(errno));
   auto give_up = [&](int error) {

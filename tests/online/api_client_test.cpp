@@ -7,6 +7,7 @@
 #include <string>
 
 #include "support/http_test_server.hpp"
+#include "truing_fixtures.hpp"
 #include "support/tls_test_server.hpp"
 
 namespace marvane {
@@ -20,17 +21,6 @@ const std::string kGoodAnswer =
     R"({"effective_velocity_fps":2712.5,"velocity_adjustment_fps":-37.5,"adjustment_percent":-1.36,)"
     R"("confidence":"high","iterations":7,"final_error_mil":0.01,"calculated_drop_mil":4.21})";
 
-TrueVelocityRequest sample_request() {
-  TrueVelocityRequest r;
-  r.measured_drop_mil = 4.2;
-  r.range_yd = 600;
-  r.bc = 0.243;
-  r.drag_model = "G7";
-  r.weight_gr = 140;
-  r.caliber = 0.264;
-  return r;
-}
-
 TEST(ApiClient, TrailingSlashesOfTheBaseUrlAreDropped) {
   HttpTestServer server;
   server.on("/v1/true-velocity", test_support::reply(200, kGoodAnswer));
@@ -38,7 +28,7 @@ TEST(ApiClient, TrailingSlashesOfTheBaseUrlAreDropped) {
     SCOPED_TRACE(suffix);
     const ApiClient client(server.base_url() + suffix, 5);
     EXPECT_EQ(client.base_url(), server.base_url());
-    ASSERT_TRUE(client.true_velocity(sample_request()).ok());
+    ASSERT_TRUE(client.true_velocity(test_support::required_truing_request()).ok());
   }
   const auto seen = server.requests();
   ASSERT_EQ(seen.size(), 3u);
@@ -50,7 +40,7 @@ TEST(ApiClient, BaseUrlOfOnlySlashesLeavesABarePathThatTheClientRejects) {
     SCOPED_TRACE(base);
     const ApiClient client(base, 5);
     EXPECT_EQ(client.base_url(), "");
-    auto result = client.true_velocity(sample_request());
+    auto result = client.true_velocity(test_support::required_truing_request());
     ASSERT_FALSE(result.ok());
     EXPECT_EQ(result.error().kind, ApiError::Kind::NetworkError);
     EXPECT_GT(result.error().message().size(), std::string("Network error: ").size());
@@ -60,7 +50,7 @@ TEST(ApiClient, BaseUrlOfOnlySlashesLeavesABarePathThatTheClientRejects) {
 TEST(ApiClient, TruingCallSendsItsHeadersInOrder) {
   HttpTestServer server;
   server.on("/v1/true-velocity", test_support::reply(200, kGoodAnswer));
-  ASSERT_TRUE(ApiClient(server.base_url(), 5).true_velocity(sample_request()).ok());
+  ASSERT_TRUE(ApiClient(server.base_url(), 5).true_velocity(test_support::required_truing_request()).ok());
   const auto seen = server.requests();
   ASSERT_EQ(seen.size(), 1u);
   EXPECT_EQ(seen[0].method, "POST");
@@ -101,7 +91,7 @@ TEST(ApiClient, StatusesOutsideTwoHundredsAreServerErrors) {
     ScriptedReply r = test_support::reply(c.status, c.body);
     r.content_length = c.content_length;
     server.on("/v1/true-velocity", r);
-    auto result = client.true_velocity(sample_request());
+    auto result = client.true_velocity(test_support::required_truing_request());
     ASSERT_FALSE(result.ok());
     EXPECT_EQ(result.error().kind, ApiError::Kind::ServerError);
     EXPECT_EQ(result.error().status, c.status);
@@ -121,7 +111,7 @@ TEST(ApiClient, SilentServerTimesOutAfterTheLimit) {
   for (const std::string& base : {server.base_url(), server.base_url() + "/v1/stalled"}) {
     SCOPED_TRACE(base);
     const auto start = std::chrono::steady_clock::now();
-    auto result = ApiClient(base, 1).true_velocity(sample_request());
+    auto result = ApiClient(base, 1).true_velocity(test_support::required_truing_request());
     const auto took = std::chrono::steady_clock::now() - start;
     ASSERT_FALSE(result.ok());
     EXPECT_EQ(result.error().kind, ApiError::Kind::Timeout);
@@ -134,7 +124,7 @@ TEST(ApiClient, SilentServerTimesOutAfterTheLimit) {
 TEST(ApiClient, ZeroSecondsIsAnImmediateTimeoutNotNoLimit) {
   HttpTestServer server;
   server.on("/v1/true-velocity", test_support::reply(200, kGoodAnswer));
-  auto result = ApiClient(server.base_url(), 0).true_velocity(sample_request());
+  auto result = ApiClient(server.base_url(), 0).true_velocity(test_support::required_truing_request());
   ASSERT_FALSE(result.ok());
   EXPECT_EQ(result.error().kind, ApiError::Kind::Timeout);
   EXPECT_EQ(server.request_count(), 0u);
@@ -142,7 +132,7 @@ TEST(ApiClient, ZeroSecondsIsAnImmediateTimeoutNotNoLimit) {
 
 TEST(ApiClient, RefusedConnectionCarriesTheSystemsText) {
   const ApiClient client("http://127.0.0.1:" + std::to_string(test_support::unused_local_port()), 5);
-  auto result = client.true_velocity(sample_request());
+  auto result = client.true_velocity(test_support::required_truing_request());
   ASSERT_FALSE(result.ok());
   EXPECT_EQ(result.error().kind, ApiError::Kind::NetworkError);
   EXPECT_EQ(result.error().message(), "Network error: " + std::system_category().message(ECONNREFUSED));
@@ -151,7 +141,7 @@ TEST(ApiClient, RefusedConnectionCarriesTheSystemsText) {
 TEST(ApiClient, EmptySuccessIsHandedToTheReaderWhichRefusesIt) {
   HttpTestServer server;
   server.on("/v1/true-velocity", test_support::reply(204, ""));
-  auto result = ApiClient(server.base_url(), 5).true_velocity(sample_request());
+  auto result = ApiClient(server.base_url(), 5).true_velocity(test_support::required_truing_request());
   ASSERT_FALSE(result.ok());
   EXPECT_EQ(result.error().kind, ApiError::Kind::InvalidResponse);
   EXPECT_EQ(result.error().message().rfind("Invalid response: JSON parse error: ", 0), 0u) << result.error().message();
@@ -163,12 +153,12 @@ TEST(ApiClient, SuccessBodyLimitIsTenMebibytes) {
   // The answer padded with white space to exactly the limit reads fine.
   std::string at_limit = kGoodAnswer + std::string(TEXT_BODY_LIMIT - kGoodAnswer.size(), ' ');
   server.on("/v1/true-velocity", test_support::reply(200, at_limit));
-  auto fits = client.true_velocity(sample_request());
+  auto fits = client.true_velocity(test_support::required_truing_request());
   ASSERT_TRUE(fits.ok()) << fits.error().message();
   EXPECT_EQ(fits->iterations, 7);
 
   server.on("/v1/true-velocity", test_support::reply(200, at_limit + " "));
-  auto over = client.true_velocity(sample_request());
+  auto over = client.true_velocity(test_support::required_truing_request());
   ASSERT_FALSE(over.ok());
   EXPECT_EQ(over.error().message(),
             "Invalid response: Failed to read response: response body is longer than 10485760 bytes");
@@ -178,23 +168,31 @@ TEST(ApiClient, SelfSignedHttpsServerIsRefused) {
   test_support::SelfSignedTlsServer tls;
   if (tls.openssl_missing()) GTEST_SKIP() << "needs the openssl program to run a self-signed HTTPS server";
   ASSERT_TRUE(tls.available()) << tls.why_not();
-  auto result = ApiClient(tls.base_url(), 10).true_velocity(sample_request());
+  auto result = ApiClient(tls.base_url(), 10).true_velocity(test_support::required_truing_request());
   ASSERT_FALSE(result.ok());
   EXPECT_EQ(result.error().kind, ApiError::Kind::NetworkError);
   EXPECT_NE(result.error().message().find("certificate"), std::string::npos) << result.error().message();
 }
 
 TEST(ApiClient, TransportFailuresMapToTimeoutOrNetworkError) {
+  auto failure = [](HttpFailure::Kind kind, int os_error, const char* text) {
+    HttpFailure f;
+    f.kind = kind;
+    f.os_error = os_error;
+    f.text = text;
+    return f;
+  };
   struct Case {
     HttpFailure failure;
     std::string message;
   };
   const std::vector<Case> cases = {
-      {{HttpFailure::Kind::TimedOut, 0, "Operation timed out after 1000 milliseconds"}, "Request timed out"},
-      {{HttpFailure::Kind::Io, ETIMEDOUT, "Connection timed out"}, "Request timed out"},
-      {{HttpFailure::Kind::Io, ECONNRESET, "Connection reset by peer"}, "Network error: Connection reset by peer"},
-      {{HttpFailure::Kind::Other, 0, "Could not resolve host: nowhere"}, "Network error: Could not resolve host: nowhere"},
-      {{HttpFailure::Kind::Status, 0, "http status: 404"}, "Network error: http status: 404"},
+      {failure(HttpFailure::Kind::TimedOut, 0, "Operation timed out after 1000 milliseconds"), "Request timed out"},
+      {failure(HttpFailure::Kind::Io, ETIMEDOUT, "Connection timed out"), "Request timed out"},
+      {failure(HttpFailure::Kind::Io, ECONNRESET, "Connection reset by peer"), "Network error: Connection reset by peer"},
+      {failure(HttpFailure::Kind::Other, 0, "Could not resolve host: nowhere"),
+       "Network error: Could not resolve host: nowhere"},
+      {failure(HttpFailure::Kind::Status, 0, "http status: 404"), "Network error: http status: 404"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.message);

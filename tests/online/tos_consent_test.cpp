@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 
 #include <csignal>
 #include <cstdlib>
@@ -116,6 +117,9 @@ TEST_F(TosConsentFlow, RecordStatesAsCheckSeesThem) {
   fs::remove(record_path());
   EXPECT_FALSE(check_tos_accepted(context("")));
   fs::create_directory(record_path());
+  EXPECT_FALSE(check_tos_accepted(context("")));
+  fs::remove(record_path());
+  ASSERT_EQ(::mkfifo(record_path().c_str(), 0600), 0);  // must not wait for a writer
   EXPECT_FALSE(check_tos_accepted(context("")));
   has_home = false;
   EXPECT_FALSE(get_tos_file_path(context("")).has_value());

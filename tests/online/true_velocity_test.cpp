@@ -7,25 +7,15 @@
 
 #include "online/api_client.hpp"
 #include "support/http_test_server.hpp"
+#include "truing_fixtures.hpp"
 
 namespace marvane {
 namespace {
 
 using test_support::HttpTestServer;
 
-TrueVelocityRequest required_only() {
-  TrueVelocityRequest r;
-  r.measured_drop_mil = 2.5;
-  r.range_yd = 500;
-  r.bc = 0.475;
-  r.drag_model = "G1";
-  r.weight_gr = 168;
-  r.caliber = 0.308;
-  return r;
-}
-
 TEST(TrueVelocityBody, RequiredFieldsOnlyInKeyOrderWithWholeNumbersKeepingTheirPoint) {
-  auto body = true_velocity_body(required_only());
+  auto body = true_velocity_body(test_support::required_truing_request());
   ASSERT_TRUE(body.ok());
   EXPECT_EQ(*body,
             R"({"measured_drop_mil":2.5,"range_yd":500.0,"bc":0.475,"drag_model":"G1",)"
@@ -33,7 +23,7 @@ TEST(TrueVelocityBody, RequiredFieldsOnlyInKeyOrderWithWholeNumbersKeepingTheirP
 }
 
 TEST(TrueVelocityBody, EveryOptionalFieldInOrderAndNonFiniteAsNull) {
-  TrueVelocityRequest r = required_only();
+  TrueVelocityRequest r = test_support::required_truing_request();
   r.zero_range_yd = 100;
   r.chrono_velocity_fps = 2650.5;
   r.altitude_ft = 0;
@@ -50,7 +40,7 @@ TEST(TrueVelocityBody, EveryOptionalFieldInOrderAndNonFiniteAsNull) {
             R"("temperature_f":-4.1,"pressure_inhg":29.92,"humidity":50.0,"sight_height_in":1.5,)"
             R"("use_bc_enhancement":false})");
 
-  TrueVelocityRequest odd = required_only();
+  TrueVelocityRequest odd = test_support::required_truing_request();
   odd.bc = 0.1 + 0.2;  // shortest round-trip form, not a rounded one
   odd.range_yd = std::numeric_limits<double>::infinity();
   odd.humidity = std::numeric_limits<double>::quiet_NaN();
@@ -63,7 +53,7 @@ TEST(TrueVelocityBody, EveryOptionalFieldInOrderAndNonFiniteAsNull) {
 
 TEST(TrueVelocityBody, TextThatIsNotUtf8IsARequestErrorAndNothingIsSent) {
   HttpTestServer server;
-  TrueVelocityRequest r = required_only();
+  TrueVelocityRequest r = test_support::required_truing_request();
   r.drag_model = "G\xff";
   auto result = ApiClient(server.base_url(), 5).true_velocity(r);
   ASSERT_FALSE(result.ok());
@@ -164,7 +154,7 @@ TEST(TrueVelocityCall, SendsTheBodyAndReadsTheAnswer) {
   server.on("/v1/true-velocity",
             test_support::reply(200, R"({"effective_velocity_fps":2712.5,"confidence":"medium","iterations":9,)"
                                      R"("final_error_mil":0.02,"calculated_drop_mil":2.48,"extra":[1,2]})"));
-  auto result = ApiClient(server.base_url() + "/", 5).true_velocity(required_only());
+  auto result = ApiClient(server.base_url() + "/", 5).true_velocity(test_support::required_truing_request());
   ASSERT_TRUE(result.ok()) << result.error().message();
   EXPECT_EQ(result->effective_velocity_fps, 2712.5);
   EXPECT_EQ(result->confidence, "medium");
@@ -172,7 +162,7 @@ TEST(TrueVelocityCall, SendsTheBodyAndReadsTheAnswer) {
   EXPECT_FALSE(result->velocity_adjustment_fps.has_value());
   const auto seen = server.requests();
   ASSERT_EQ(seen.size(), 1u);
-  EXPECT_EQ(seen[0].body, *true_velocity_body(required_only()));
+  EXPECT_EQ(seen[0].body, *true_velocity_body(test_support::required_truing_request()));
 }
 
 TEST(TrueVelocityCall, UnreadableAnswersAreInvalidResponses) {
@@ -196,7 +186,7 @@ TEST(TrueVelocityCall, UnreadableAnswersAreInvalidResponses) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.body);
     server.on("/v1/true-velocity", test_support::reply(200, c.body));
-    auto result = client.true_velocity(required_only());
+    auto result = client.true_velocity(test_support::required_truing_request());
     ASSERT_FALSE(result.ok());
     EXPECT_EQ(result.error().kind, ApiError::Kind::InvalidResponse);
     EXPECT_EQ(result.error().message().rfind(c.message, 0), 0u) << result.error().message();

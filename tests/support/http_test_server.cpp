@@ -11,6 +11,8 @@
 #include <cstdlib>
 #include <stdexcept>
 
+#include "common/text.hpp"
+
 namespace marvane::test_support {
 
 namespace {
@@ -19,14 +21,6 @@ using Clock = std::chrono::steady_clock;
 
 // A peer that stays silent this long while its request is read is dropped.
 constexpr std::chrono::seconds kReadPatience{30};
-
-std::string lower(std::string_view text) {
-  std::string out(text);
-  for (char& c : out) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  return out;
-}
 
 std::string_view trim(std::string_view text) {
   while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
@@ -89,9 +83,9 @@ std::uint16_t unused_local_port() {
 }
 
 std::optional<std::string> RecordedRequest::header(std::string_view name) const {
-  const std::string wanted = lower(name);
+  const std::string wanted = ascii_lower(name);
   for (const auto& [key, value] : headers) {
-    if (lower(key) == wanted) return value;
+    if (ascii_lower(key) == wanted) return value;
   }
   return std::nullopt;
 }
@@ -241,7 +235,7 @@ void HttpTestServer::serve_connection(int fd) {
     if (colon != std::string_view::npos) {
       std::string name(line.substr(0, colon));
       std::string value(trim(line.substr(colon + 1)));
-      if (lower(name) == "content-length") content_length = std::strtoull(value.c_str(), nullptr, 10);
+      if (ascii_lower(name) == "content-length") content_length = std::strtoull(value.c_str(), nullptr, 10);
       request.headers.emplace_back(std::move(name), std::move(value));
     }
     if (end == std::string_view::npos) break;
