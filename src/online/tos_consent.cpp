@@ -1,0 +1,256 @@
+#include "online/tos_consent.hpp"
+
+#include <fcntl.h>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <array>
+#include <cerrno>
+#include <chrono>
+#include <cstdint>
+#include <cstdlib>
+#include <iostream>
+#include <nlohmann/json.hpp>
+#include <system_error>
+
+#include "common/text.hpp"
+#include "online/http_client.hpp"
+#include "online/strict_record.hpp"
+#include "online/terminal_text.hpp"
+
+namespace marvane {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr std::uint64_t kTermsTimeoutMs = 10'000;
+const std::string kRule(80, '=');
+
+using strict_record::Field;
+using strict_record::FieldType;
+
+constexpr std::array<Field, 4> kRecordFields{{
+    {"accepted", FieldType::Boolean, true},
+    {"accepted_version", FieldType::Text, true},
+    {"accepted_at", FieldType::Text, true},
+    {"terms_hash", FieldType::Text, true},
+}};
+
+std::string os_text(int error) { return std::system_category().message(error); }
+
+std::optional<std::string> read_whole_file(const fs::path& path) {
+  // Non-blocking open and a regular-file check: a FIFO put in the record's
+  // place must not hang the program.
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) return std::nullopt;
+  struct stat info {};
+  if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+    ::close(fd);
+    return std::nullopt;
+  }
+  std::string text;
+  char buffer[8192];
+  for (;;) {
+    const ssize_t n = ::read(fd, buffer, sizeof buffer);
+    if (n > 0) {
+      text.append(buffer, static_cast<std::size_t>(n));
+    } else if (n == 0) {
+      break;
+    } else if (errno != EINTR) {
+      ::close(fd);
+      return std::nullopt;
+    }
+  }
+  ::close(fd);
+  return text;
+}
+
+// Writes the text to a fresh file beside `path` and renames it over `path`,
+// so that a failure never leaves a truncated record behind.
+Result<Unit, std::string> replace_file(const fs::path& path, std::string_view text) {
+  std::string name = ".";
+  name += path.filename().string();
+  name += ".XXXXXX";
+  std::string temp = (path.parent_path() / name).string();
+  const int fd = ::mkostemp(temp.data(), O_CLOEXEC);
+  if (fd < 0) return make_err(os_text(errno));
+  auto give_up = [&](int error) {
+    ::close(fd);
+    ::unlink(temp.c_str());
+    return make_err(os_text(error));
+  };
+  while (!text.empty()) {
+    const ssize_t n = ::write(fd, text.data(), text.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return give_up(n < 0 ? errno : EIO);
+    text.remove_prefix(static_cast<std::size_t>(n));
+  }
+  if (::fsync(fd) != 0) return give_up(errno);
+  if (::close(fd) != 0) {
+    const int error = errno;
+    ::unlink(temp.c_str());
+    return make_err(os_text(error));
+  }
+  if (::rename(temp.c_str(), path.c_str()) != 0) {
+    const int error = errno;
+    ::unlink(temp.c_str());
+    return make_err(os_text(error));
+  }
+  return Unit{};
+}
+
+std::string seconds_since_1970() {
+  const auto now = std::chrono::system_clock::now().time_since_epoch();
+  const long long seconds = std::chrono::duration_cast<std::chrono::seconds>(now).count();
+  return seconds < 0 ? "0" : std::to_string(seconds);
+}
+
+bool is_yes(std::string_view line) {
+  // No character outside ASCII lower-cases to 'y', 'e' or 's', so ASCII
+  // lower-casing decides as full Unicode lower-casing would.
+  const std::string answer = ascii_lower(trim_unicode(line));
+  return answer == "y" || answer == "yes";
+}
+
+void print_banner(std::ostream& out, std::string_view terms_url) {
+  out << "\n\n"
+      << kRule << "\n"
+      << std::string(20, ' ') << "TERMS OF SERVICE ACCEPTANCE REQUIRED\n"
+      << kRule << "\n\n"
+      << "The --online feature sends data to a proprietary cloud service.\n"
+      << "Before using this feature, you must accept the Terms of Service.\n\n"
+      << "Fetching Terms of Service from " << terms_url << "...\n\n";
+}
+
+// Stores the answer; the text of the first failure otherwise.
+Result<Unit, std::string> record_answer(const TosContext& context, bool accepted, const std::string& terms_hash) {
+  const auto path = get_tos_file_path(context);
+  if (!path) return make_err(std::string("Could not determine home directory"));
+  std::error_code ec;
+  fs::create_directories(path->parent_path(), ec);
+  if (ec) return make_err("Failed to create .marvane directory: " + ec.message());
+  TosAcceptance record;
+  record.accepted = accepted;
+  record.accepted_version = std::string(TOS_VERSION);
+  record.accepted_at = seconds_since_1970();
+  record.terms_hash = terms_hash;
+  auto written = replace_file(*path, tos_record_text(record));
+  if (!written) return make_err("Failed to write TOS acceptance file: " + written.error());
+  return Unit{};
+}
+
+}  // namespace
+
+std::optional<fs::path> user_home_dir() {
+  const char* home = std::getenv("HOME");
+  if (home != nullptr && *home != '\0') return fs::path(home);
+  const passwd* entry = ::getpwuid(::getuid());
+  if (entry != nullptr && entry->pw_dir != nullptr && *entry->pw_dir != '\0') return fs::path(entry->pw_dir);
+  return std::nullopt;
+}
+
+TosContext default_tos_context() {
+  TosContext context;
+  context.home_dir = user_home_dir;
+  context.terms_url = std::string(TERMS_URL);
+  context.input = &std::cin;
+  context.output = &std::cerr;
+  return context;
+}
+
+std::optional<fs::path> get_tos_file_path(const TosContext& context) {
+  auto home = context.home_dir();
+  if (!home) return std::nullopt;
+  return *home / ".marvane" / "tos.json";
+}
+
+std::string fnv1a_hex(std::string_view bytes) {
+  std::uint64_t hash = 0xcbf29ce484222325ULL;
+  for (const char c : bytes) {
+    hash ^= static_cast<unsigned char>(c);
+    hash *= 0x100000001b3ULL;
+  }
+  static constexpr char kDigits[] = "0123456789abcdef";
+  std::string hex;
+  do {
+    hex.insert(hex.begin(), kDigits[hash & 0xF]);
+    hash >>= 4;
+  } while (hash != 0);
+  return hex;
+}
+
+std::string tos_record_text(const TosAcceptance& record) {
+  nlohmann::ordered_json json;
+  json["accepted"] = record.accepted;
+  json["accepted_version"] = record.accepted_version;
+  json["accepted_at"] = record.accepted_at;
+  json["terms_hash"] = record.terms_hash;
+  // Replacing bad bytes keeps this from ever throwing; every text we write is ASCII.
+  return json.dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
+}
+
+Result<TosAcceptance, std::string> read_tos_record(std::string_view text) {
+  auto values = strict_record::read(text, "TosAcceptance", kRecordFields);
+  if (!values) return make_err(std::move(values.error()));
+  auto& v = *values;
+  TosAcceptance record;
+  record.accepted = std::get<bool>(*v[0]);
+  record.accepted_version = std::get<std::string>(*v[1]);
+  record.accepted_at = std::get<std::string>(*v[2]);
+  record.terms_hash = std::get<std::string>(*v[3]);
+  return record;
+}
+
+bool check_tos_accepted(const TosContext& context) {
+  const auto path = get_tos_file_path(context);
+  if (!path) return false;
+  const auto text = read_whole_file(*path);
+  if (!text || !is_valid_utf8(*text)) return false;
+  const auto record = read_tos_record(*text);
+  return record && record->accepted && record->accepted_version == TOS_VERSION;
+}
+
+Result<TosConsent, std::string> prompt_tos_acceptance(const TosContext& context) {
+  std::ostream& out = *context.output;
+  print_banner(out, context.terms_url);
+
+  HttpRequest fetch;
+  fetch.url = context.terms_url;
+  fetch.timeout_ms = kTermsTimeoutMs;
+  fetch.fail_on_error_status = true;
+  auto fetched = http_send(fetch);
+  if (!fetched) return make_err("Failed to fetch Terms of Service: " + fetched.error().text);
+  if (fetched->body_failure) return make_err("Failed to read Terms of Service: " + fetched->body_failure->text);
+  const std::string& terms = fetched->body;
+  const std::string terms_hash = fnv1a_hex(terms);
+
+  out << terminal_safe(terms) << "\n\n" << kRule << "\n\n" << "Do you accept the Terms of Service? [y/N]: ";
+  out.flush();
+
+  std::string line;
+  std::getline(*context.input, line);
+  if (context.input->bad()) return make_err(std::string("Failed to read input: the input could not be read"));
+  if (!is_valid_utf8(line)) return make_err(std::string("Failed to read input: stream did not contain valid UTF-8"));
+  const bool accepted = is_yes(line);
+
+  auto recorded = record_answer(context, accepted, terms_hash);
+  if (accepted) {
+    if (!recorded) return make_err(std::move(recorded.error()));
+    out << "\nTerms of Service accepted. This will not be shown again unless the terms change.\n\n";
+    return TosConsent::Accepted;
+  }
+  // A refusal stands even when it could not be recorded: the next online use asks again anyway.
+  if (!recorded) out << "\nWarning: " << recorded.error() << "\n";
+  out << "\nTerms of Service not accepted. The --online feature cannot be used.\n"
+      << "You can still use local calculations by omitting the --online flag.\n\n";
+  return TosConsent::Refused;
+}
+
+Result<TosConsent, std::string> ensure_tos_accepted(const TosContext& context) {
+  if (check_tos_accepted(context)) return TosConsent::Accepted;
+  return prompt_tos_acceptance(context);
+}
+
+}  // namespace marvane
