@@ -20,6 +20,11 @@ inline constexpr double kGrainsPerPound = 7000.0;
 inline constexpr double kMetresPerMillimetre = 0.001;
 inline constexpr double kKgPerGram = 0.001;
 inline constexpr double kKmhPerMetrePerSecond = 3.6;
+inline constexpr double kYardsPerMile = 1760.0;
+inline constexpr double kSecondsPerHour = 3600.0;
+inline constexpr double kMillimetresPerInch = 25.4;
+/// PDF page coordinates are in points of 1/72 inch.
+inline constexpr double kPointsPerInch = 72.0;
 
 // --- Conventional factors ----------------------------------------------------
 inline constexpr double kHpaPerInHg = 33.8639;
