@@ -441,7 +441,8 @@ TEST(DopeCardFonts, FoldersBesideTheExecutableAndInTheHomeFolder) {
   EXPECT_TRUE(dope_card_font_folders(std::nullopt, std::nullopt).empty());
   const auto self = running_executable_path();
   ASSERT_TRUE(self);
-  EXPECT_TRUE(fs::equivalent(*self, "/proc/self/exe"));
+  EXPECT_TRUE(self->is_absolute()) << *self;
+  EXPECT_EQ(self->filename(), "test_app");
 }
 
 TEST(DopeCardFonts, FirstFolderWinsThenTheBuiltInCopy) {

@@ -63,8 +63,10 @@ struct PdfDocumentWriter::State {
   // document, which owns the fonts (members are destroyed in reverse order).
   FT_Library freetype = nullptr;
   pdf::PdfMemDocument document;
+  // A font made by the factory is ours to delete (its PDF objects belong to
+  // the document); it goes before the document and after the painter.
+  std::vector<std::unique_ptr<pdf::PdfFont>> fonts;
   pdf::PdfPainter painter;
-  std::vector<pdf::PdfFont*> fonts;    // owned by the document
   std::vector<pdf::PdfObject*> layers;  // one optional-content group per page
   bool page_open = false;
   bool saved = false;
@@ -170,8 +172,9 @@ Result<PdfFontHandle, AppError> PdfDocumentWriter::add_font(std::string_view ttf
         metrics.get(), pdf::ePdfFont_Embedded | pdf::ePdfFont_Subsetting,
         new pdf::PdfIdentityEncoding(0, 0xffff, true), &s.document.GetObjects());
     if (!font) throw pdf::PdfError(pdf::ePdfError_UnsupportedFontFormat);
+    std::unique_ptr<pdf::PdfFont> owned(font);
     metrics.release();
-    s.fonts.push_back(font);
+    s.fonts.push_back(std::move(owned));
     handle = PdfFontHandle{s.fonts.size() - 1};
   });
   if (failure) return make_err(std::move(*failure));
@@ -193,7 +196,7 @@ void PdfDocumentWriter::set_outline_thickness(double points) {
 void PdfDocumentWriter::write_text(std::string_view text, double size_pt, PdfPointMm at,
                                    PdfFontHandle font) {
   state_->run([&] {
-    pdf::PdfFont* f = state_->fonts.at(font.index);
+    pdf::PdfFont* f = state_->fonts.at(font.index).get();
     f->SetFontSize(static_cast<float>(size_pt));
     state_->painter.SetFont(f);
     state_->painter.DrawText(points_from_mm(at.x), points_from_mm(at.y), pdf_text(text));
@@ -227,7 +230,7 @@ Result<std::string, AppError> PdfDocumentWriter::save() {
     s.close_page();
     // Fonts made outside the document's font cache are not embedded by
     // Write(); without this the file would name glyphs it does not carry.
-    for (pdf::PdfFont* font : s.fonts) font->EmbedSubsetFont();
+    for (const auto& font : s.fonts) font->EmbedSubsetFont();
     s.write_layer_list();
     pdf::PdfRefCountedBuffer buffer;
     pdf::PdfOutputDevice device(&buffer);
