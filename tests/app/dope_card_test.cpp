@@ -198,7 +198,8 @@ TEST(DopeCardPdf, ShowsHeadersTableAndFootAsText) {
     for (std::string w; words >> w;) all.push_back(w);
     return all;
   };
-  EXPECT_EQ(cells(line_with("100")), (std::vector<std::string>{"100", "0.0", "0.0", "0.0", "200", "0.4", "0.2", "0.1"}));
+  EXPECT_EQ(cells(line_with("100")),
+            (std::vector<std::string>{"100", "0.0", "0.0", "0.0", "200", "0.4", "0.2", "0.1"}));
   EXPECT_EQ(cells(line_with("150")).at(4), "250");
   EXPECT_EQ(cells(line_with("175")), (std::vector<std::string>{"175", "0.3", "0.2", "0.1"}));
 }
@@ -267,7 +268,8 @@ TEST(DopeCardPdf, KeepsCharactersOutsideLatin1) {
   DopeCardConfig config = typical_config();
   config.rifle_name = "Łódź Віт";  // short enough that the header is not cut
   const fs::path card = render_card(dir.path, config, rows_from_100(3));
-  EXPECT_NE(tool_output("pdftotext " + shell_arg(card) + " -").find("Łódź Віт Loc: Field DA:0"), std::string::npos);
+  EXPECT_NE(tool_output("pdftotext " + shell_arg(card) + " -").find("Łódź Віт Loc: Field DA:0"),
+            std::string::npos);
   EXPECT_EQ(info_field(tool_output("pdfinfo " + shell_arg(card)), "Title"), "Łódź Віт Dope Card");
 }
 

@@ -272,7 +272,9 @@ float font_size_preset_scale(FontSizePreset preset) {
 FontScaleChoice resolve_font_scale(float font_scale, const std::optional<std::string>& preset_word) {
   // Only the default scale lets a preset decide.
   if (font_scale != 1.0f || !preset_word) return {font_scale, std::nullopt};
-  if (const auto preset = font_size_preset_from_str(*preset_word)) return {font_size_preset_scale(*preset), std::nullopt};
+  if (const auto preset = font_size_preset_from_str(*preset_word)) {
+    return {font_size_preset_scale(*preset), std::nullopt};
+  }
   return {1.0f, "Warning: Unknown font preset '" + *preset_word + "', using medium"};
 }
 
