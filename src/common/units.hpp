@@ -36,6 +36,10 @@ inline constexpr double kThousandthsPerInch = 1000.0;
 inline constexpr double kPascalsPerHectopascal = 100.0;
 /// Relative humidity: percent per unit fraction.
 inline constexpr double kPercentPerFraction = 100.0;
+inline constexpr double kYardsPerMile = 1760.0;
+inline constexpr double kSecondsPerHour = 3600.0;
+/// PDF page coordinates are in points of 1/72 inch.
+inline constexpr double kPointsPerInch = 72.0;
 
 // --- Conventional factors ----------------------------------------------------
 inline constexpr double kHpaPerInHg = 33.8639;

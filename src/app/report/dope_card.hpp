@@ -1,0 +1,182 @@
+#pragma once
+
+// The dope card: a printable US Letter PDF listing, for each range from 100
+// yards out, the elevation (Drop), wind (Wind) and moving-target (Lead)
+// corrections as angles, under two header lines with the rifle, the place and
+// the atmosphere, and over a foot line with the load and a time stamp.
+//
+// Nothing here prints: every step returns its value or an error value, and
+// the caller reports. The file system, the clock and the font folders come in
+// through DopeCardEnvironment so that tests never touch the real home folder.
+
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "app/app_error.hpp"
+#include "cli/value_enums.hpp"
+#include "common/result.hpp"
+#include "engine/records.hpp"
+
+namespace marvane {
+
+/// The card's inputs gathered by the trajectory command. Every measure is in
+/// the unit named, whatever the run's unit system.
+struct PdfMetadata {
+  std::string rifle_name = "Rifle";    ///< document title and start of header line 1
+  std::string location_name = "Field";
+  std::string powder;                  ///< may be empty
+  std::string bullet_name;             ///< may be empty
+  std::optional<std::string> output_file;  ///< the card's file; required for PDF output
+  /// Who computed the trajectory, shown after "Solver:"; a card computed on
+  /// this machine says "local".
+  std::string solver = "local";
+  double target_speed_mph = 0.0;  ///< crossing target, for the Lead column
+  double velocity_fps = 0.0;
+  double temperature_f = 59.0;
+  double pressure_inhg = 29.92;
+  double altitude_ft = 0.0;
+  double wind_speed_mph = 0.0;
+  double bullet_weight_gr = 0.0;
+  float font_scale = 1.0f;  ///< size factor of the table fonts
+  bool bold_data = false;   ///< data cells in the bold font
+  AdjustmentUnit adjustment_unit = AdjustmentUnit::Mil;
+};
+
+/// Everything the card prints besides its rows.
+struct DopeCardConfig {
+  std::string rifle_name;
+  std::string location_name;
+  std::string solver;
+  std::string powder;
+  std::string bullet_name;
+  std::string drag_model = "G1";       ///< "G1" or "G7"
+  std::string adjustment_unit = "MIL";  ///< "MIL" or "MOA"
+  double density_altitude_ft = 0.0;
+  double pressure_inhg = 0.0;
+  double pressure_hpa = 0.0;
+  double temperature_f = 0.0;
+  double altitude_ft = 0.0;
+  double wind_speed_mph = 0.0;
+  double target_speed_mph = 0.0;
+  double bullet_weight_gr = 0.0;
+  double bc = 0.0;
+  double velocity_fps = 0.0;
+  float font_scale = 1.0f;  ///< clamped to 0.5..3.0 when drawn
+  bool bold_data = false;
+};
+
+/// One printed range; the three corrections in the card's angular unit.
+struct DopeCardRow {
+  double drop = 0.0;
+  double wind = 0.0;
+  double lead = 0.0;
+  std::uint32_t range_yd = 0;
+};
+
+enum class FontSizePreset { Small, Medium, Large };
+
+/// "small"/"s", "medium"/"m", "large"/"l" in any letter case; nothing else.
+std::optional<FontSizePreset> font_size_preset_from_str(std::string_view word);
+
+/// The font scale of a preset: 0.8, 1.0 and 1.4.
+float font_size_preset_scale(FontSizePreset preset);
+
+/// The card's font scale and, for a preset word that names no preset, the
+/// warning line to print (without its line feed).
+struct FontScaleChoice {
+  float scale = 1.0f;
+  std::optional<std::string> warning;
+};
+
+/// `--font-scale` wins unless it is exactly 1.0; only then does a given
+/// `--font-preset` word decide.
+FontScaleChoice resolve_font_scale(float font_scale, const std::optional<std::string>& preset_word);
+
+/// The folders searched for font files, in order: "fonts" beside the running
+/// executable, then <home>/.marvane/fonts; each is skipped when its base is
+/// not known. The current folder is never searched.
+std::vector<std::filesystem::path> dope_card_font_folders(
+    const std::optional<std::filesystem::path>& executable, const std::optional<std::filesystem::path>& home);
+
+/// The path of the running executable, when the system tells it.
+std::optional<std::filesystem::path> running_executable_path();
+
+/// The bytes of the font file <name>.ttf from the first folder that has it,
+/// else the built-in copy of "LiberationSans-Regular" or
+/// "LiberationSans-Bold". A file that exists but cannot be read ends the
+/// search with its error; any other name found nowhere fails with
+/// "Font <name> not found".
+Result<std::string, AppError> find_font_file(std::string_view name,
+                                             const std::vector<std::filesystem::path>& folders);
+
+/// One card row for each sample at or beyond 100 yards (91.44 m), in order.
+std::vector<DopeCardRow> build_dope_card_rows(const std::vector<TrajectorySample>& samples,
+                                              const PdfMetadata& metadata);
+
+/// The card's printed values from the metadata, with the run's drag model
+/// and ballistic coefficient; adds the density altitude and the pressure in
+/// hPa.
+DopeCardConfig make_dope_card_config(const PdfMetadata& metadata, DragModelArg drag_model, double bc);
+
+/// Rows per column and row height of the card's table at a font scale.
+struct DopeCardLayout {
+  double scale = 1.0;           ///< the font scale clamped to 0.5..3.0
+  double row_height_mm = 4.5;   ///< 4.5 × scale
+  std::size_t rows_per_column = 49;  ///< rows that fit 223.4 mm, at most 52
+  std::size_t rows_per_page() const { return 2 * rows_per_column; }
+};
+
+DopeCardLayout dope_card_layout(float font_scale);
+
+/// Header line 1 (rifle, place, atmosphere), cut to 74 characters and "..."
+/// when longer than 77 characters.
+std::string dope_card_header_line(const DopeCardConfig& config);
+
+/// The date line for a time in whole seconds since 1970-01-01 00:00:00 UTC
+/// (earlier times read as 0), e.g. "Sun Dec 13 04:05:09 PM UTC 2026".
+std::string dope_card_date_text(std::int64_t unix_seconds);
+
+/// What the card takes from the machine it is made on.
+struct DopeCardEnvironment {
+  /// Folders searched for the font files before the built-in copies.
+  std::vector<std::filesystem::path> font_folders;
+  /// The wall clock of the date line.
+  std::function<std::chrono::system_clock::time_point()> now = [] { return std::chrono::system_clock::now(); };
+};
+
+/// The finished PDF document of the card, or the font search's or the PDF
+/// writer's error. The rows are printed in the order given.
+Result<std::string, AppError> generate_dope_card_pdf(const DopeCardConfig& config,
+                                                     const std::vector<DopeCardRow>& rows,
+                                                     const DopeCardEnvironment& environment);
+
+/// What a written card holds, for the confirmation on standard error.
+struct DopeCardWritten {
+  std::string path;
+  std::size_t row_count = 0;
+  std::uint32_t first_range_yd = 0;
+  std::uint32_t last_range_yd = 0;
+};
+
+/// The whole PDF output of a local trajectory run, after its solve: refuses
+/// a card without an output file, then without samples, then without a row
+/// at or beyond 100 yards; renders the card and writes it to the output file
+/// (through a temporary file renamed over it). `samples` is the result's
+/// sampled rows, absent when sampling was off.
+Result<DopeCardWritten, AppError> write_dope_card(const PdfMetadata& metadata,
+                                                  const std::optional<std::vector<TrajectorySample>>& samples,
+                                                  DragModelArg drag_model, double bc,
+                                                  const DopeCardEnvironment& environment);
+
+/// The two confirmation lines for standard error (without line feeds):
+/// "PDF dope card written to: <path>" and
+/// "  <n> ranges from <first> to <last> yards".
+std::vector<std::string> dope_card_written_lines(const DopeCardWritten& written);
+
+}  // namespace marvane
