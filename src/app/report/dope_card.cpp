@@ -17,7 +17,8 @@
 #include <span>
 #include <system_error>
 
-#include "app/output.hpp"
+#include "app/app_error.hpp"
+#include "app/report/console.hpp"
 #include "app/report/atomic_file.hpp"
 #include "app/report/builtin_fonts.hpp"
 #include "app/report/pdf_writer.hpp"
