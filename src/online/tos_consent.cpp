@@ -154,7 +154,10 @@ std::optional<fs::path> user_home_dir() {
 TosContext default_tos_context() {
   TosContext context;
   context.home_dir = user_home_dir;
-  context.terms_url = std::string(TERMS_URL);
+  // The terms document's address can be moved (a mirror, or a local server
+  // in the end-to-end tests) without a command-line option of its own.
+  const char* terms_url = std::getenv("MARVANE_TERMS_URL");
+  context.terms_url = (terms_url != nullptr && *terms_url != '\0') ? std::string(terms_url) : std::string(TERMS_URL);
   context.input = &std::cin;
   context.output = &std::cerr;
   return context;

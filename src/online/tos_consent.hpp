@@ -47,7 +47,8 @@ struct TosContext {
 /// HOME when set and not empty, else the user database's entry.
 std::optional<std::filesystem::path> user_home_dir();
 
-/// The real world: user_home_dir, TERMS_URL, standard input and standard error.
+/// The real world: user_home_dir, TERMS_URL (or the MARVANE_TERMS_URL environment
+/// variable when set and not empty), standard input and standard error.
 TosContext default_tos_context();
 
 /// <home>/.marvane/tos.json; none without a home folder. Creates nothing.
