@@ -25,6 +25,8 @@ inline constexpr double kMetresPerSecondPerMph = 0.44704;
 inline constexpr double kGrainsPerPound = 7000.0;
 inline constexpr double kMetresPerMillimetre = 0.001;
 inline constexpr double kKgPerGram = 0.001;
+/// kilograms → grams by multiplying.
+inline constexpr double kGramsPerKg = 1000.0;
 inline constexpr double kKmhPerMetrePerSecond = 3.6;
 inline constexpr double kMillimetresPerInch = 25.4;
 /// grams per grain (the exact kKgPerGrain in grams, written out).
@@ -64,6 +66,14 @@ inline constexpr double kGrainsPerGram = 15.4324;
 inline constexpr double kGrainsPerKg = 15432.358352941432;
 /// m/s → mph in the aerodynamic jump's crosswind.
 inline constexpr double kMphPerMetrePerSecond = 2.2369362920544;
+
+// --- Remote calculation service ----------------------------------------------
+// The service's request parameters are converted with these shorter factors;
+// the values it receives depend on them, so they stay as they are.
+/// grams → grains by dividing (rounded grain).
+inline constexpr double kGramsPerGrainRemote = 0.0647989;
+/// m/s → mph by multiplying (rounded).
+inline constexpr double kMphPerMetrePerSecondRemote = 2.23694;
 
 // --- Angles ------------------------------------------------------------------
 inline constexpr double kRadiansPerDegree = std::numbers::pi / 180.0;
