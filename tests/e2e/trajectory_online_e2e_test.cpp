@@ -96,7 +96,7 @@ class OnlineTrajectory : public ::testing::Test {
 
 TEST_F(OnlineTrajectory, QueryOfAMetricAndAnImperialShot) {
   answer(kThreePoints);
-  RunResult metric = run_online(with(kMetricShot, {"--online"}));
+  RunResult metric = run_online(with(kMetricShot, {"--online", "--auto-zero", "200"}));
   ASSERT_EQ(metric.status, 0) << metric.err;
   RunResult imperial = run_online(with(kImperialShot, {"--online", "--drag-model", "g7", "--auto-zero", "100",
                                                        "--max-range", "800", "--wind-speed", "10",
@@ -110,10 +110,10 @@ TEST_F(OnlineTrajectory, QueryOfAMetricAndAnImperialShot) {
 
   const auto seen = server_.requests();
   ASSERT_EQ(seen.size(), 2u);
-  // Metric defaults: 100 m zero, 15 °C, 1013.25 hPa, 10 m steps, the ground at 0.
+  // Metric: a 200 m zero, and the defaults 15 °C, 1013.25 hPa, 10 m steps, the ground at 0.
   EXPECT_EQ(seen[0].query,
             "bc_value=0.5&bc_type=G1&bullet_mass=154.3&muzzle_velocity=2624.7&target_distance=1093.6"
-            "&zero_distance=109.4&wind_speed=0.0&wind_angle=0.0&temperature=59.0&pressure=29.92&humidity=50.0"
+            "&zero_distance=218.7&wind_speed=0.0&wind_angle=0.0&temperature=59.0&pressure=29.92&humidity=50.0"
             "&altitude=0.0&shooting_angle=0.0&bullet_diameter=0.300&ground_threshold=0.0"
             "&enable_weather_zones=false&enable_3d_weather=false&wind_shear_model=power_law"
             "&weather_zone_interpolation=linear&trajectory_step=10.9361");
@@ -135,6 +135,8 @@ TEST_F(OnlineTrajectory, FreeTextCannotAddOrChangeAParameter) {
   const auto pairs = seen[0].query_pairs();
   ASSERT_EQ(pairs.size(), 20u);
   EXPECT_EQ(pairs[0], (std::pair<std::string, std::string>{"bc_value", "0.475"}));
+  // No zero distance anywhere: 100 m.
+  EXPECT_EQ(pairs[5], (std::pair<std::string, std::string>{"zero_distance", "109.4"}));
   EXPECT_EQ(pairs[18], (std::pair<std::string, std::string>{"weather_zone_interpolation", "x&bc_value=9"}));
   EXPECT_EQ(std::count(seen[0].query.begin(), seen[0].query.end(), '&'), 19);
 }
