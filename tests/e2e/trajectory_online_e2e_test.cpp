@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -269,6 +270,20 @@ TEST_F(OnlineTrajectory, UnreachableServiceEndsWithStatusOneOrFallsBack) {
   EXPECT_EQ(fallback.out, local.out);
   EXPECT_EQ(fallback.err.rfind("Warning: API request failed: Network error: ", 0), 0u) << fallback.err;
   EXPECT_TRUE(contains(fallback.err, "\nFalling back to local calculation...\n\n")) << fallback.err;
+
+  // The local run's dope card, too.
+  const std::string card = home_.file("card.pdf");
+  options.args = with(kImperialShot, {"--online", "--offline-fallback", "--api-url", nowhere, "--sample-trajectory",
+                                      "-o", "pdf", "--output-file", card});
+  RunResult pdf = run(options);
+  ASSERT_EQ(pdf.status, 0) << pdf.err;
+  EXPECT_TRUE(pdf.out.empty());
+  EXPECT_TRUE(contains(pdf.err, "Falling back to local calculation...\n\nPDF dope card written to: " + card + "\n"))
+      << pdf.err;
+  std::ifstream file(card, std::ios::binary);
+  std::string head(5, '\0');
+  file.read(head.data(), 5);
+  EXPECT_EQ(head, "%PDF-");
 }
 
 TEST_F(OnlineTrajectory, ConsentNeverFailsOpen) {

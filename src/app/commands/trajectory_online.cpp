@@ -88,7 +88,7 @@ Outcome run_trajectory_online(const commands::Trajectory& command, const Traject
   const TrajectoryConfig& config = inputs.config;
   Diagnostics& diagnostics = context.diagnostics;
   // The hand-back: exactly the run the command makes without --online.
-  auto local_run = [&]() -> Outcome { return run_trajectory(config, diagnostics); };
+  auto local_run = [&]() -> Outcome { return run_trajectory(config, context); };
 
   // Consent never fails open: a step that cannot be completed stops the run
   // (or hands it to the local calculation) instead of sending anything.
