@@ -37,9 +37,13 @@ std::string bc_confidence_line(double confidence) {
 }
 
 std::string signed_fixed_right(double value, std::size_t width, int decimals) {
-  std::string text = fixed(value, decimals);
-  if (text.empty() || text.front() != '-') text.insert(0, "+");
-  return pad_left(text, width);
+  const std::string text = fixed(value, decimals);
+  if (!text.empty() && text.front() == '-') return pad_left(text, width);
+  // Appended, not inserted: g++ 12 warns falsely (-Wrestrict) of an insert
+  // at the front in Release builds.
+  std::string with_sign(1, '+');
+  with_sign += text;
+  return pad_left(with_sign, width);
 }
 
 }  // namespace
