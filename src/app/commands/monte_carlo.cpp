@@ -51,21 +51,23 @@ Result<MonteCarloShot, AppError> monte_carlo_shot(const commands::MonteCarlo& co
   return shot;
 }
 
-double mean_of(const std::vector<double>& values) {
+namespace dispersion {
+
+double mean(const std::vector<double>& values) {
   if (values.empty()) return kNaN;
   double sum = -0.0;
   for (double v : values) sum += v;
   return sum / static_cast<double>(values.size());
 }
 
-double population_std(const std::vector<double>& values, double mean) {
+double population_std(const std::vector<double>& values, double average) {
   if (values.empty()) return kNaN;
   double sum = -0.0;
-  for (double v : values) sum += (v - mean) * (v - mean);
+  for (double v : values) sum += (v - average) * (v - average);
   return std::sqrt(sum / static_cast<double>(values.size()));
 }
 
-double min_of(const std::vector<double>& values) {
+double min_skipping_nan(const std::vector<double>& values) {
   std::optional<double> lowest;
   for (double v : values) {
     if (!std::isnan(v) && (!lowest || v < *lowest)) lowest = v;
@@ -73,7 +75,7 @@ double min_of(const std::vector<double>& values) {
   return lowest.value_or(kNaN);
 }
 
-double max_of(const std::vector<double>& values) {
+double max_skipping_nan(const std::vector<double>& values) {
   std::optional<double> highest;
   for (double v : values) {
     if (!std::isnan(v) && (!highest || v > *highest)) highest = v;
@@ -94,19 +96,22 @@ double circular_error_probable(const std::vector<Vec3>& offsets) {
   return *middle;
 }
 
+}  // namespace dispersion
+
 MonteCarloStatistics monte_carlo_statistics(const MonteCarloResults& results, std::optional<double> hit_radius) {
+  using namespace dispersion;
   MonteCarloStatistics s;
   MonteCarloReport& r = s.report;
-  r.mean_range = mean_of(results.ranges);
+  r.mean_range = mean(results.ranges);
   r.std_range = population_std(results.ranges, r.mean_range);
-  r.mean_impact_velocity = mean_of(results.impact_velocities);
+  r.mean_impact_velocity = mean(results.impact_velocities);
   r.std_impact_velocity = population_std(results.impact_velocities, r.mean_impact_velocity);
   r.cep = circular_error_probable(results.impact_positions);
   if (hit_radius) r.hit_probability = results.hit_probability(*hit_radius);
-  s.range_min = min_of(results.ranges);
-  s.range_max = max_of(results.ranges);
-  s.velocity_min = min_of(results.impact_velocities);
-  s.velocity_max = max_of(results.impact_velocities);
+  s.range_min = min_skipping_nan(results.ranges);
+  s.range_max = max_skipping_nan(results.ranges);
+  s.velocity_min = min_skipping_nan(results.impact_velocities);
+  s.velocity_max = max_skipping_nan(results.impact_velocities);
   return s;
 }
 

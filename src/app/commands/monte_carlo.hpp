@@ -31,18 +31,22 @@ struct MonteCarloShot {
 /// comes down to it.
 Result<MonteCarloShot, AppError> monte_carlo_shot(const commands::MonteCarlo& command, UnitSystem units);
 
+namespace dispersion {
+
 /// Arithmetic mean, summed in order from -0.0; NaN for an empty list.
-double mean_of(const std::vector<double>& values);
-/// Population standard deviation (divided by n) about `mean`; NaN for an
+double mean(const std::vector<double>& values);
+/// Population standard deviation (divided by n) about `average`; NaN for an
 /// empty list.
-double population_std(const std::vector<double>& values, double mean);
+double population_std(const std::vector<double>& values, double average);
 /// Smallest and largest value, NaN entries skipped; NaN when none is left.
-double min_of(const std::vector<double>& values);
-double max_of(const std::vector<double>& values);
+double min_skipping_nan(const std::vector<double>& values);
+double max_skipping_nan(const std::vector<double>& values);
 /// The offset length at index ⌊n / 2⌋ of the finite lengths in ascending
 /// order (the upper middle one for even n); 0 when none is finite. Non-finite
 /// lengths are dropped before ordering, so no NaN is ever compared.
 double circular_error_probable(const std::vector<Vec3>& offsets);
+
+}  // namespace dispersion
 
 /// The statistics of a run; the hit probability within `hit_radius` (m)
 /// only when one is given.

@@ -47,7 +47,7 @@ Result<ZeroShot, AppError> zero_shot(const commands::Zero& command, UnitSystem u
   return shot;
 }
 
-double point_blank_distance(const std::vector<TrajectoryPoint>& points, double max_range, const SightLine& line) {
+double point_blank_distance(const std::vector<TrajectoryPoint>& points, double max_range, const ZeroSightLine& line) {
   bool risen = false;
   for (const TrajectoryPoint& point : points) {
     const double lowest = line.height_at(point.position.x) - kPointBlankTolerance;
@@ -88,7 +88,7 @@ Result<ZeroReport, AppError> solve_zero(const ZeroShot& shot) {
       report.angle_moa + (shot.sight_height - shot.target_height) / shot.target_distance * units::kZeroMoaPerRadian;
   report.max_ordinate = path.max_height;
   report.point_blank_range = point_blank_distance(
-      path.points, path.max_range, SightLine{shot.sight_height, shot.target_distance, shot.target_height});
+      path.points, path.max_range, ZeroSightLine{shot.sight_height, shot.target_distance, shot.target_height});
   return report;
 }
 

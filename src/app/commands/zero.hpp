@@ -24,7 +24,7 @@ struct ZeroShot {
 
 /// The sight line: it starts sight height above the bore and rises by the
 /// target height over the target distance.
-struct SightLine {
+struct ZeroSightLine {
   double sight_height = 0.0;     ///< m
   double target_distance = 0.0;  ///< m
   double target_height = 0.0;    ///< m
@@ -45,6 +45,6 @@ Result<ZeroReport, AppError> solve_zero(const ZeroShot& shot);
 /// from there, the downrange position of the first point more than 0.05 m
 /// below the line, or `max_range` when no point falls that far. 0 when the
 /// path never comes within 0.05 m of the line.
-double point_blank_distance(const std::vector<TrajectoryPoint>& points, double max_range, const SightLine& line);
+double point_blank_distance(const std::vector<TrajectoryPoint>& points, double max_range, const ZeroSightLine& line);
 
 }  // namespace marvane

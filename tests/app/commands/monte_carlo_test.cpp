@@ -86,12 +86,12 @@ TEST(MonteCarloStatistics, MeansSpreadsAndExtremes) {
   EXPECT_EQ(one.report.std_impact_velocity, 0.0);
 
   // NaN entries are skipped by the extremes, wherever they stand.
-  EXPECT_EQ(min_of({kNaN, 5, kNaN, 3, 7}), 3);
-  EXPECT_EQ(max_of({kNaN, 5, kNaN, 3, 7}), 7);
-  EXPECT_TRUE(std::isnan(min_of({kNaN, kNaN})));
-  EXPECT_TRUE(std::isnan(max_of({})));
-  EXPECT_TRUE(std::isnan(mean_of({})));
-  EXPECT_TRUE(std::isnan(population_std({}, kNaN)));
+  EXPECT_EQ(dispersion::min_skipping_nan({kNaN, 5, kNaN, 3, 7}), 3);
+  EXPECT_EQ(dispersion::max_skipping_nan({kNaN, 5, kNaN, 3, 7}), 7);
+  EXPECT_TRUE(std::isnan(dispersion::min_skipping_nan({kNaN, kNaN})));
+  EXPECT_TRUE(std::isnan(dispersion::max_skipping_nan({})));
+  EXPECT_TRUE(std::isnan(dispersion::mean({})));
+  EXPECT_TRUE(std::isnan(dispersion::population_std({}, kNaN)));
 }
 
 TEST(MonteCarloStatistics, CepIsTheUpperMiddleFiniteLength) {
@@ -109,7 +109,7 @@ TEST(MonteCarloStatistics, CepIsTheUpperMiddleFiniteLength) {
       {"nothing finite", {{0, kNaN, 0}}, 0.0},
       {"no runs", {}, 0.0},
   };
-  for (const Case& c : cases) EXPECT_EQ(circular_error_probable(c.offsets), c.cep) << c.what;
+  for (const Case& c : cases) EXPECT_EQ(dispersion::circular_error_probable(c.offsets), c.cep) << c.what;
 }
 
 TEST(MonteCarloStatistics, HitProbabilityWithinTheRadius) {

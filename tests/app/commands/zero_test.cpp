@@ -66,7 +66,7 @@ TEST(ZeroShot, ConvertsTheOptionsOfEachUnitSystem) {
 }
 
 TEST(PointBlank, ScanStartsWhereThePathFirstComesWithinTheBand) {
-  const SightLine flat{0.0508, 91.44, 0.0};
+  const ZeroSightLine flat{0.0508, 91.44, 0.0};
   struct Case {
     const char* what;
     std::vector<std::pair<double, double>> xy;
@@ -85,8 +85,8 @@ TEST(PointBlank, ScanStartsWhereThePathFirstComesWithinTheBand) {
   }
   // A sight within the band starts the scan at the muzzle; a rising line
   // (target height) moves the band up with it.
-  EXPECT_EQ(point_blank_distance(path({{0, 0}, {100, 0.0}}), 150, SightLine{0.05, 100, 0.0}), 150);
-  EXPECT_EQ(point_blank_distance(path({{0, 0.1}, {50, 0.5}, {100, 0.8}}), 150, SightLine{0.0, 100, 1.0}), 100);
+  EXPECT_EQ(point_blank_distance(path({{0, 0}, {100, 0.0}}), 150, ZeroSightLine{0.05, 100, 0.0}), 150);
+  EXPECT_EQ(point_blank_distance(path({{0, 0.1}, {50, 0.5}, {100, 0.8}}), 150, ZeroSightLine{0.0, 100, 1.0}), 100);
 }
 
 TEST(SolveZero, PathCrossesTheSightLineAtTheTarget) {
