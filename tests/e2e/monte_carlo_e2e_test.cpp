@@ -112,6 +112,15 @@ TEST(MonteCarloCommand, EndingsAndErrors) {
       {with(kShot, {"-n", "0"}), 1, "Error: MarvaneError { message: \"No successful simulations\" }\n"},
       {with(kShot, {"-n", "5", "--velocity-std", "inf"}), 1,
        "Error: MarvaneError { message: \"Invalid velocity distribution: "},
+      // Values the engine cannot fly, or a target at or behind the muzzle,
+      // are refused before it runs.
+      {with(kShot, {"--angle", "nan"}), 1,
+       "Error: --angle must be a finite number of degrees from -90 to 90; got NaN\n"},
+      {with(kShot, {"--wind-speed", "inf"}), 1, "Error: --wind-speed must be a finite number; got inf\n"},
+      {with(kShot, {"--target-distance=-5"}), 1,
+       "Error: --target-distance must be a finite number above 0; got -5\n"},
+      {with(kShot, {"--target-distance", "300", "--target-radius", "0"}), 1,
+       "Error: --target-radius must be a finite number above 0; got 0\n"},
       // A negative spread acts as its magnitude.
       {with(kShot, {"-n", "5", "--velocity-std=-5", "--angle-std=-0.1", "-o", "statistics"}), 0, ""},
   };

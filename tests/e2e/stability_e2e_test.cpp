@@ -98,7 +98,8 @@ TEST(StabilityCommand, ProfileSuppliesMassAndDiameterInItsOwnUnits) {
   EXPECT_EQ(e2e::lines(r.out).at(4), "║ Stability Factor (Sg):          2.47  ║");
 
   // A flag wins over the profile.
-  const RunResult flag = run_with_home(home, {"stability", "--profile", "m700", "-m", "220", "-l", "1.215", "-t", "10"});
+  const RunResult flag =
+      run_with_home(home, {"stability", "--profile", "m700", "-m", "220", "-l", "1.215", "-t", "10"});
   EXPECT_EQ(e2e::lines(flag.out).at(4), "║ Stability Factor (Sg):          3.24  ║") << flag.out;
 }
 

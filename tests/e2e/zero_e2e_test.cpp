@@ -106,6 +106,13 @@ TEST(ZeroCommand, EndingsAndErrors) {
        "Error: \"--temperature 500 F is out of range (expected ~-148..392 F for imperial units)\"\n"},
       {with(kZero100, {"--pressure", "nan"}), 1, "",
        "Error: \"--pressure NaN inHg is out of range (expected ~8..33 inHg for imperial units)\"\n"},
+      // Values the engine cannot fly are refused before it runs.
+      {with(kZero, {"--target-distance", "0"}), 1, "",
+       "Error: --target-distance must be a finite number above 0; got 0\n"},
+      {with(kZero100, {"--sight-height", "nan", "-o", "pdf"}), 1, "",
+       "Error: --sight-height must be a finite number; got NaN\n"},
+      {{"zero", "-v", "0", "-b", "0.475", "-m", "168", "-d", "0.308", "--target-distance", "100"}, 1, "",
+       "Error: --velocity must be a finite number above 0 and at most 6000; got 0\n"},
       // The bounds themselves are accepted.
       {with(kZero100, {"--temperature", "392", "--pressure", "8", "-o", "pdf"}), 0, "",
        "Error: PDF output is not supported"},

@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "app/commands/handlers.hpp"
+#include "app/inputs/shot_check.hpp"
 #include "app/inputs/unit_converter.hpp"
 #include "app/report/json.hpp"
 #include "app/report/streams.hpp"
@@ -19,7 +20,18 @@ constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 
 }  // namespace
 
-Result<MonteCarloShot, AppError> monte_carlo_shot(const commands::MonteCarlo& command, UnitSystem units) {
+Result<MonteCarloShot, Stop> monte_carlo_shot(const commands::MonteCarlo& command, UnitSystem units) {
+  MARVANE_TRY(check_shot({{"--velocity", command.velocity, ShotRule::MuzzleVelocity},
+                          {"--angle", command.angle, ShotRule::Elevation},
+                          {"--bc", command.bc, ShotRule::Positive},
+                          {"--mass", command.mass, ShotRule::Positive},
+                          {"--diameter", command.diameter, ShotRule::Positive},
+                          {"--wind-speed", command.wind_speed, ShotRule::Finite},
+                          {"--wind-direction", command.wind_direction, ShotRule::Finite},
+                          // Dispersion is measured ahead of the muzzle, in a zone of some size.
+                          {"--target-distance", command.target_distance, ShotRule::Positive},
+                          {"--target-radius", command.target_radius, ShotRule::Positive}}));
+
   const UnitConverter convert(units);
   MonteCarloShot shot;
 

@@ -9,6 +9,7 @@
 
 #include "app/app_error.hpp"
 #include "app/report/monte_carlo_report.hpp"
+#include "app/stop.hpp"
 #include "cli/marvane_cli.hpp"
 #include "common/result.hpp"
 #include "engine/monte_carlo.hpp"
@@ -26,10 +27,12 @@ struct MonteCarloShot {
   double hit_radius = 0.0;      ///< m
 };
 
-/// Converts the options to engine units: the run that reaches the engine.
+/// Checks the shot's values (shot_check.hpp; a target distance and a hit
+/// radius must be above 0; the spreads are the engine's to judge) and
+/// converts the options to engine units: the run that reaches the engine.
 /// The bullet starts 1.5 m above the ground and each shot ends where it
 /// comes down to it.
-Result<MonteCarloShot, AppError> monte_carlo_shot(const commands::MonteCarlo& command, UnitSystem units);
+Result<MonteCarloShot, Stop> monte_carlo_shot(const commands::MonteCarlo& command, UnitSystem units);
 
 namespace dispersion {
 

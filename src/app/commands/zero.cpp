@@ -1,6 +1,7 @@
 #include "app/commands/zero.hpp"
 
 #include "app/commands/handlers.hpp"
+#include "app/inputs/shot_check.hpp"
 #include "app/inputs/unit_converter.hpp"
 #include "app/report/json.hpp"
 #include "app/report/streams.hpp"
@@ -22,11 +23,20 @@ double default_sight_height(UnitSystem units) { return units == UnitSystem::Impe
 
 }  // namespace
 
-Result<ZeroShot, AppError> zero_shot(const commands::Zero& command, UnitSystem units) {
+Result<ZeroShot, Stop> zero_shot(const commands::Zero& command, UnitSystem units) {
   const UnitConverter convert(units);
   MARVANE_TRY_ASSIGN(const double temperature,
                      convert.resolve_temperature(command.temperature).map_error(AppError::message));
   MARVANE_TRY_ASSIGN(const double pressure, convert.resolve_pressure(command.pressure).map_error(AppError::message));
+  MARVANE_TRY(check_shot({{"--velocity", command.velocity, ShotRule::MuzzleVelocity},
+                          {"--bc", command.bc, ShotRule::Positive},
+                          {"--mass", command.mass, ShotRule::Positive},
+                          {"--diameter", command.diameter, ShotRule::Positive},
+                          // A zero is found ahead of the muzzle.
+                          {"--target-distance", command.target_distance, ShotRule::Positive},
+                          {"--target-height", command.target_height, ShotRule::Finite},
+                          {"--sight-height", command.sight_height, ShotRule::Finite},
+                          {"--altitude", command.altitude, ShotRule::Finite}}));
 
   ZeroShot shot;
   shot.target_distance = convert.distance_m(command.target_distance);

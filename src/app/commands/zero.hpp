@@ -7,6 +7,7 @@
 
 #include "app/app_error.hpp"
 #include "app/report/zero_report.hpp"
+#include "app/stop.hpp"
 #include "cli/marvane_cli.hpp"
 #include "common/result.hpp"
 #include "engine/records.hpp"
@@ -32,9 +33,10 @@ struct ZeroSightLine {
   double height_at(double x) const { return x / target_distance * target_height + sight_height; }
 };
 
-/// Checks the atmosphere (temperature, then pressure) and converts the
+/// Checks the atmosphere (temperature, then pressure) and the shot's values
+/// (shot_check.hpp; the target distance must be above 0) and converts the
 /// options to engine units: the shot that reaches the engine.
-Result<ZeroShot, AppError> zero_shot(const commands::Zero& command, UnitSystem units);
+Result<ZeroShot, Stop> zero_shot(const commands::Zero& command, UnitSystem units);
 
 /// The zero angle, the verification solve and the figures of the report.
 Result<ZeroReport, AppError> solve_zero(const ZeroShot& shot);

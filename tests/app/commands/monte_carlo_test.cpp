@@ -113,7 +113,8 @@ TEST(MonteCarloStatistics, CepIsTheUpperMiddleFiniteLength) {
 }
 
 TEST(MonteCarloStatistics, HitProbabilityWithinTheRadius) {
-  const MonteCarloResults r = results({1, 1, 1, 1}, {1, 1, 1, 1}, {{0, 0.1, 0}, {0, 0.2, 0}, {0, 0.3, 0}, {0, -1e9, 0}});
+  const MonteCarloResults r =
+      results({1, 1, 1, 1}, {1, 1, 1, 1}, {{0, 0.1, 0}, {0, 0.2, 0}, {0, 0.3, 0}, {0, -1e9, 0}});
   EXPECT_EQ(*monte_carlo_statistics(r, 0.3).report.hit_probability, 0.5);  // strictly inside
   EXPECT_EQ(*monte_carlo_statistics(r, 0.9144).report.hit_probability, 0.75);
 }
