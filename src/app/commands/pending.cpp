@@ -17,7 +17,6 @@ Outcome run(const commands::MonteCarlo&, const CommandContext&) { return make_er
 Outcome run(const commands::Zero&, const CommandContext&) { return make_err(not_available("zero")); }
 Outcome run(const commands::EstimateBC&, const CommandContext&) { return make_err(not_available("estimate-bc")); }
 Outcome run(const commands::TrueVelocity&, const CommandContext&) { return make_err(not_available("true-velocity")); }
-Outcome run(const commands::Mpbr&, const CommandContext&) { return make_err(not_available("mpbr")); }
 Outcome run(const commands::Stability&, const CommandContext&) { return make_err(not_available("stability")); }
 
 }  // namespace marvane
