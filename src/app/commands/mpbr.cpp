@@ -39,13 +39,6 @@ FieldRun mpbr_run(double angle, double range_limit) {
   return run;
 }
 
-// Half the vital zone (inches or centimetres) in metres.
-double vital_zone_radius(double vital_zone, UnitSystem units) {
-  const double diameter = units == UnitSystem::Imperial ? vital_zone * units::kMetresPerInch
-                                                        : vital_zone * units::kMetresPerCentimetre;
-  return diameter * 0.5;
-}
-
 // Linear interpolation of the distance where the height h reaches `level`
 // between (d0, h0) and (d0 + span, h1).
 double crossing(double d0, double h0, double h1, double span, double level) {
@@ -53,6 +46,12 @@ double crossing(double d0, double h0, double h1, double span, double level) {
 }
 
 }  // namespace
+
+double vital_zone_radius(double vital_zone, UnitSystem units) {
+  const double diameter = units == UnitSystem::Imperial ? vital_zone * units::kMetresPerInch
+                                                        : vital_zone * units::kMetresPerCentimetre;
+  return diameter * 0.5;
+}
 
 MaxOrdinate max_ordinate(const std::vector<TrajectorySample>& samples) {
   MaxOrdinate top;
@@ -125,11 +124,8 @@ MpbrCrossings analyse_crossings(const std::vector<TrajectorySample>& samples, do
   return found;
 }
 
-Outcome run(const commands::Mpbr& command, const CommandContext& context) {
-  MARVANE_TRY_ASSIGN(const FieldShot shot, gather_field_shot(field_shot_options(command), context));
-  const double radius = vital_zone_radius(command.vital_zone, context.units);
-  const double unit = context.units == UnitSystem::Imperial ? units::kMetresPerYard : 1.0;
-
+Result<MpbrAnalysis, MarvaneError> analyse_mpbr(const FieldShot& shot, double radius) {
+  const double unit = shot.units == UnitSystem::Imperial ? units::kMetresPerYard : 1.0;
   // Failures inside the search are expected (a zero too far to reach) and
   // pass silently.
   const ZeroEvaluation evaluate = [&shot](double zero_distance) -> std::optional<MaxOrdinate> {
@@ -139,15 +135,24 @@ Outcome run(const commands::Mpbr& command, const CommandContext& context) {
     if (!samples.ok()) return std::nullopt;
     return max_ordinate(samples.value());
   };
-  const OptimalZero optimal =
-      search_optimal_zero(evaluate, radius, kNearestZeroUnits * unit, kFarthestZeroUnits * unit);
+  MpbrAnalysis analysis;
+  analysis.optimal = search_optimal_zero(evaluate, radius, kNearestZeroUnits * unit, kFarthestZeroUnits * unit);
 
-  MARVANE_TRY_ASSIGN(const double angle,
-                     field_zero_angle(shot, optimal.zero_distance).map_error(AppError::engine));
-  MARVANE_TRY_ASSIGN(
-      const std::vector<TrajectorySample> samples,
-      field_sampled_run(shot, mpbr_run(angle, optimal.zero_distance * kFinalRangeFactor)).map_error(AppError::engine));
-  const MpbrCrossings crossings = analyse_crossings(samples, radius);
+  const double zero_distance = analysis.optimal.zero_distance;
+  MARVANE_TRY_ASSIGN(const double angle, field_zero_angle(shot, zero_distance));
+  MARVANE_TRY_ASSIGN(const std::vector<TrajectorySample> samples,
+                     field_sampled_run(shot, mpbr_run(angle, zero_distance * kFinalRangeFactor)));
+  analysis.crossings = analyse_crossings(samples, radius);
+  return analysis;
+}
+
+Outcome run(const commands::Mpbr& command, const CommandContext& context) {
+  MARVANE_TRY_ASSIGN(const FieldShot shot, gather_field_shot(field_shot_options(command), context));
+  MARVANE_TRY_ASSIGN(const MpbrAnalysis analysis,
+                     analyse_mpbr(shot, vital_zone_radius(command.vital_zone, context.units))
+                         .map_error(AppError::engine));
+  const OptimalZero& optimal = analysis.optimal;
+  const MpbrCrossings& crossings = analysis.crossings;
 
   MpbrReport report;
   report.units = context.units;

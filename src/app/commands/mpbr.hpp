@@ -8,6 +8,8 @@
 #include <optional>
 #include <vector>
 
+#include "app/inputs/field_inputs.hpp"
+#include "common/result.hpp"
 #include "engine/records.hpp"
 
 namespace marvane {
@@ -50,5 +52,18 @@ struct MpbrCrossings {
   double impact_energy = 0.0;
 };
 MpbrCrossings analyse_crossings(const std::vector<TrajectorySample>& samples, double radius);
+
+/// Half a vital zone given in inches (imperial) or centimetres (metric), in m.
+double vital_zone_radius(double vital_zone, UnitSystem units);
+
+/// The whole analysis of a shot for a vital-zone radius (m): the search
+/// between 50 and 2000 yards (metres in metric runs), then the crossings of
+/// the path zeroed at its answer. The final zero's or run's error when it
+/// fails.
+struct MpbrAnalysis {
+  OptimalZero optimal;
+  MpbrCrossings crossings;
+};
+Result<MpbrAnalysis, MarvaneError> analyse_mpbr(const FieldShot& shot, double radius);
 
 }  // namespace marvane
