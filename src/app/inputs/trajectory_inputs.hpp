@@ -64,8 +64,9 @@ struct TrajectoryMerge {
 };
 
 /// Rifle row, saved profile, location row, the merge of every value,
-/// required mass and diameter, range checks of flag values, powder model and
-/// derived values, in this order.
+/// required mass and diameter, range checks of flag values, powder model,
+/// derived values and the shot check of the merged values (shot_check.hpp),
+/// in this order.
 Result<TrajectoryMerge, Stop> merge_trajectory_inputs(const commands::Trajectory& args,
                                                       const CommandContext& context);
 
@@ -94,8 +95,8 @@ struct TrajectoryInputs {
 
 /// The whole gathering of the trajectory command, from the flags to the
 /// configuration: merge, BC correction tables and their summary, manual
-/// bands, the automatic zero when a zero distance is known (else --angle)
-/// and the wind bands.
+/// bands, the shot check of the corrected BC and bands, the automatic zero
+/// when a zero distance is known (else --angle) and the wind bands.
 Result<TrajectoryInputs, Stop> gather_trajectory_inputs(const commands::Trajectory& args,
                                                         const CommandContext& context,
                                                         AutoZeroStep auto_zero = apply_auto_zero);
