@@ -102,17 +102,17 @@ TEST(FieldTables, GridsThatCannotEndAreRefusedBeforeAnyRun) {
     std::string err;
   };
   const std::vector<Case> cases = {
-      {command("come-ups", {"--step", "0"}), "Error: --step must be greater than 0 (got 0)\n"},
-      {command("come-ups", {"--step=-50"}), "Error: --step must be greater than 0 (got -50)\n"},
-      {command("come-ups", {"--step", "nan"}), "Error: --step must be a finite number (got NaN)\n"},
-      {command("range-table", {"--start", "inf"}), "Error: --start must be a finite number (got inf)\n"},
-      {command("wind-card", {"--end", "NaN"}), "Error: --end must be a finite number (got NaN)\n"},
+      {command("come-ups", {"--step", "0"}), "Error: --step must be a finite number above 0; got 0\n"},
+      {command("come-ups", {"--step=-50"}), "Error: --step must be a finite number above 0; got -50\n"},
+      {command("come-ups", {"--step", "nan"}), "Error: --step must be a finite number above 0; got NaN\n"},
+      {command("range-table", {"--start", "inf"}), "Error: --start must be a finite number; got inf\n"},
+      {command("wind-card", {"--end", "NaN"}), "Error: --end must be a finite number; got NaN\n"},
       {command("come-ups", {"--end", "1e12", "--step", "1"}),
        "Error: --start 100, --end 1000000000000 and --step 1 give more than 100000 rows; use a larger --step\n"},
       // The zero is never tried: an unreachable zero distance is not what is reported.
       {with({"range-table"}, {"-v", "2700", "-b", "0.475", "-m", "168", "-d", "0.308", "--zero-distance", "1e9",
                               "--step", "0"}),
-       "Error: --step must be greater than 0 (got 0)\n"},
+       "Error: --step must be a finite number above 0; got 0\n"},
   };
   for (const Case& c : cases) {
     const RunResult r = run(c.args);
@@ -122,7 +122,7 @@ TEST(FieldTables, GridsThatCannotEndAreRefusedBeforeAnyRun) {
   }
 }
 
-TEST(FieldTables, MissingValuesAndBadAtmosphere) {
+TEST(FieldTables, MissingAndRefusedValues) {
   struct Case {
     std::vector<std::string> args;
     std::string err;
@@ -138,6 +138,13 @@ TEST(FieldTables, MissingValuesAndBadAtmosphere) {
        "Error: --wind-speeds must contain at least one valid number (e.g., '5,10,15,20')\n"},
       {command("wind-card", {"--wind-speeds", ""}),
        "Error: --wind-speeds must contain at least one valid number (e.g., '5,10,15,20')\n"},
+      // Values the engine cannot fly.
+      {command("come-ups", {"--wind-speed", "nan"}), "Error: --wind-speed must be a finite number; got NaN\n"},
+      {command("wind-card", {"--wind-speeds", "5,inf"}), "Error: --wind-speeds must be a finite number; got inf\n"},
+      {{"range-table", "-v", "1e308", "-b", "0.4", "-m", "168", "-d", "0.308", "--zero-distance", "100"},
+       "Error: velocity must be a finite number above 0 and at most 6000; got 1e+308 from --velocity\n"},
+      {command("come-ups", {"--sight-height=-inf"}),
+       "Error: sight height must be a finite number; got -inf from --sight-height\n"},
       {{"come-ups", "--zero-distance", "100", "--pressure", "5"},
        "Error: \"--pressure 5 inHg is out of range (expected ~8..33 inHg for imperial units)\"\n"},
       {{"come-ups", "-v", "2700", "-b", "0.475", "-m", "168", "-d", "0.308", "--zero-distance", "1e9"},

@@ -93,6 +93,8 @@ TEST(MpbrCommand, RefusalsAndMissingValues) {
       {{"mpbr"}, "Error: --velocity is required (or use --profile)\n"},
       {{"mpbr", "-v", "2700"}, "Error: --bc is required (or use --profile)\n"},
       {{"mpbr", "-v", "2700", "-b", "0.4", "-d", "0.308"}, "Error: --mass is required (or use --profile)\n"},
+      {with(kLoad, {"--vital-zone", "0"}), "Error: --vital-zone must be a finite number above 0; got 0\n"},
+      {with(kLoad, {"--vital-zone", "nan"}), "Error: --vital-zone must be a finite number above 0; got NaN\n"},
       {{"-u", "metric", "mpbr", "--temperature", "300"},
        "Error: \"--temperature 300 C is out of range (expected ~-100..200 C for metric units)\"\n"},
   };

@@ -147,7 +147,10 @@ Result<MpbrAnalysis, MarvaneError> analyse_mpbr(const FieldShot& shot, double ra
 }
 
 Outcome run(const commands::Mpbr& command, const CommandContext& context) {
-  MARVANE_TRY_ASSIGN(const FieldShot shot, gather_field_shot(field_shot_options(command), context));
+  MARVANE_TRY_ASSIGN(const FieldShotValues values, gather_field_shot_values(field_shot_options(command), context));
+  // A zone of no size (or not a number) has no point-blank range.
+  MARVANE_TRY_ASSIGN(const FieldShot shot,
+                     checked_field_shot(values, {{"--vital-zone", command.vital_zone, ShotRule::Positive}}));
   MARVANE_TRY_ASSIGN(const MpbrAnalysis analysis,
                      analyse_mpbr(shot, vital_zone_radius(command.vital_zone, context.units))
                          .map_error(AppError::engine));

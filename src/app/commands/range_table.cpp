@@ -40,7 +40,11 @@ std::vector<RangeTableRow> range_table_rows(const std::vector<TrajectorySample>&
 }
 
 Outcome run(const commands::RangeTable& command, const CommandContext& context) {
-  MARVANE_TRY_ASSIGN(const FieldShot shot, gather_field_shot(field_shot_options(command), context));
+  MARVANE_TRY_ASSIGN(const FieldShotValues values, gather_field_shot_values(field_shot_options(command), context));
+  const std::vector<ShotValue> own = {{"--zero-distance", command.zero_distance, ShotRule::Finite},
+                                      {"--wind-speed", command.wind_speed, ShotRule::Finite},
+                                      {"--wind-direction", command.wind_direction, ShotRule::Finite}};
+  MARVANE_TRY_ASSIGN(const FieldShot shot, checked_field_shot(values, own));
   MARVANE_TRY_ASSIGN(const std::vector<double> grid, range_grid(command.start, command.end, command.step));
 
   const UnitConverter convert(context.units);

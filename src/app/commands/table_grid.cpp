@@ -3,6 +3,7 @@
 #include <cmath>
 #include <string>
 
+#include "app/inputs/shot_check.hpp"
 #include "common/number_text.hpp"
 #include "common/units.hpp"
 
@@ -20,22 +21,13 @@ constexpr double kRangeLimitFactor = 1.1;
 // A neighbouring sample counts for a row up to this many steps away.
 constexpr double kRowToleranceSteps = 1.5;
 
-Result<Unit, Stop> require_finite(double value, const char* flag) {
-  if (std::isfinite(value)) return Unit{};
-  return make_err(Stop::with_line(std::string("Error: ") + flag + " must be a finite number (got " +
-                                  format_number(value) + ")"));
-}
-
 }  // namespace
 
 Result<std::vector<double>, Stop> range_grid(double start, double end, double step) {
-  MARVANE_TRY(require_finite(start, "--start"));
-  MARVANE_TRY(require_finite(end, "--end"));
-  MARVANE_TRY(require_finite(step, "--step"));
   // A step of zero or below never reaches the end.
-  if (!(step > 0.0)) {
-    return make_err(Stop::with_line("Error: --step must be greater than 0 (got " + format_number(step) + ")"));
-  }
+  MARVANE_TRY(check_shot({{"--start", start, ShotRule::Finite},
+                          {"--end", end, ShotRule::Finite},
+                          {"--step", step, ShotRule::Positive}}));
   std::vector<double> grid;
   for (double r = start; r <= end + kGridEndAllowance; r += step) {
     // Also ends a grid whose step is lost in rounding against the range.

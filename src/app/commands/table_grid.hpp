@@ -18,8 +18,9 @@ inline constexpr std::size_t kMaxGridRows = 100000;
 
 /// The ranges of the rows, in the run's distance unit: start, start + step,
 /// … (repeated addition) while not beyond end + 0.1; none when end lies
-/// below start. A non-finite start, end or step, a step of zero or below,
-/// or a grid of more than kMaxGridRows rows is refused ("Error: …", status 1).
+/// below start. A non-finite start, end or step, a step of zero or below
+/// (shot_check.hpp), or a grid of more than kMaxGridRows rows is refused
+/// ("Error: …", status 1).
 Result<std::vector<double>, Stop> range_grid(double start, double end, double step);
 
 /// The range limit (m) of a table's sampled runs: 1.1 × the grid's end (m),

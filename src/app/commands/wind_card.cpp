@@ -37,12 +37,16 @@ std::vector<double> wind_card_column(const std::vector<TrajectorySample>& sample
 }
 
 Outcome run(const commands::WindCard& command, const CommandContext& context) {
-  MARVANE_TRY_ASSIGN(const FieldShot shot, gather_field_shot(field_shot_options(command), context));
+  MARVANE_TRY_ASSIGN(const FieldShotValues values, gather_field_shot_values(field_shot_options(command), context));
   const std::vector<double> speeds = parse_wind_speeds(command.wind_speeds);
   if (speeds.empty()) {
     return make_err(
         Stop::with_line("Error: --wind-speeds must contain at least one valid number (e.g., '5,10,15,20')"));
   }
+  std::vector<ShotValue> own = {{"--zero-distance", command.zero_distance, ShotRule::Finite}};
+  // "nan" and "inf" read as numbers; a run in such a wind cannot be flown.
+  for (const double speed : speeds) own.emplace_back("--wind-speeds", speed, ShotRule::Finite);
+  MARVANE_TRY_ASSIGN(const FieldShot shot, checked_field_shot(values, own));
   MARVANE_TRY_ASSIGN(const std::vector<double> grid, range_grid(command.start, command.end, command.step));
 
   const UnitConverter convert(context.units);

@@ -2,7 +2,6 @@
 
 #include "app/inputs/model_choice.hpp"
 #include "app/inputs/profile_data.hpp"
-#include "app/inputs/shot_inputs.hpp"
 #include "app/inputs/unit_converter.hpp"
 #include "common/number_text.hpp"
 #include "common/text.hpp"
@@ -16,11 +15,13 @@ constexpr double kDefaultSightHeightIn = 2.0;
 constexpr double kDefaultSightHeightMm = 50.0;
 
 // The flag's value, else the profile's field; the stop names the flag.
-Result<FieldValue, Stop> required_value(std::optional<double> flag, const std::optional<ProfileData>& profile,
-                                        double ProfileData::*field, const char* flag_name) {
-  if (flag) return FieldValue{*flag, FieldSource::Flag};
-  if (profile) return FieldValue{(*profile).*field, FieldSource::Profile};
-  return make_err(Stop::with_line(std::string("Error: ") + flag_name + " is required (or use --profile)"));
+Result<Sourced<double>, Stop> required_value(std::optional<double> flag, const std::optional<ProfileData>& profile,
+                                             double ProfileData::*field, std::string_view flag_name,
+                                             std::string_view field_name) {
+  if (auto value = first_given({from_flag(flag_name, flag), from_profile(profile, field, field_name)})) {
+    return std::move(*value);
+  }
+  return make_err(Stop::with_line("Error: " + std::string(flag_name) + " is required (or use --profile)"));
 }
 
 }  // namespace
@@ -42,23 +43,36 @@ Result<FieldShotValues, Stop> gather_field_shot_values(const FieldShotOptions& o
     MARVANE_TRY_ASSIGN(profile, require_saved_profile(*options.profile, context));
   }
 
-  MARVANE_TRY_ASSIGN(v.velocity, required_value(options.velocity, profile, &ProfileData::velocity, "--velocity"));
-  MARVANE_TRY_ASSIGN(v.bc, required_value(options.bc, profile, &ProfileData::bc, "--bc"));
-  MARVANE_TRY_ASSIGN(v.mass, required_value(options.mass, profile, &ProfileData::mass, "--mass"));
-  MARVANE_TRY_ASSIGN(v.diameter, required_value(options.diameter, profile, &ProfileData::diameter, "--diameter"));
-
-  if (options.sight_height) {
-    v.sight_height = {*options.sight_height, FieldSource::Flag};
-  } else if (const auto stored = from_profile(profile, &ProfileData::sight_height)) {
-    v.sight_height = {*stored, FieldSource::Profile};
-  } else {
-    v.sight_height = {convert.imperial() ? kDefaultSightHeightIn : kDefaultSightHeightMm, FieldSource::Default};
-  }
+  MARVANE_TRY_ASSIGN(v.velocity,
+                     required_value(options.velocity, profile, &ProfileData::velocity, "--velocity", "velocity"));
+  MARVANE_TRY_ASSIGN(v.bc, required_value(options.bc, profile, &ProfileData::bc, "--bc", "bc"));
+  MARVANE_TRY_ASSIGN(v.mass, required_value(options.mass, profile, &ProfileData::mass, "--mass", "mass"));
+  MARVANE_TRY_ASSIGN(v.diameter,
+                     required_value(options.diameter, profile, &ProfileData::diameter, "--diameter", "diameter"));
+  v.sight_height = first_given({from_flag("--sight-height", options.sight_height),
+                                from_profile(profile, &ProfileData::sight_height, "sight_height")},
+                               by_default(convert.imperial() ? kDefaultSightHeightIn : kDefaultSightHeightMm));
 
   // A typed velocity means the shot is described on the command line, so the
   // drag-model flag counts; otherwise the profile's model does.
   v.drag_model = (profile && !options.velocity) ? drag_model_from_text(profile->drag_model) : options.drag_model;
   return v;
+}
+
+Result<FieldShot, Stop> checked_field_shot(const FieldShotValues& values, const std::vector<ShotValue>& own_values) {
+  // Temperature and pressure were range-checked when they were resolved.
+  std::vector<ShotValue> checked = {
+      {"velocity", values.velocity, ShotRule::MuzzleVelocity},
+      {"BC", values.bc, ShotRule::Positive},
+      {"mass", values.mass, ShotRule::Positive},
+      {"diameter", values.diameter, ShotRule::Positive},
+      {"sight height", values.sight_height, ShotRule::Finite},
+      {"--humidity", values.humidity, ShotRule::Finite},
+      {"--altitude", values.altitude, ShotRule::Finite},
+  };
+  checked.insert(checked.end(), own_values.begin(), own_values.end());
+  MARVANE_TRY(check_shot(checked));
+  return field_shot_in_engine_units(values);
 }
 
 FieldShot field_shot_in_engine_units(const FieldShotValues& values) {
@@ -74,11 +88,6 @@ FieldShot field_shot_in_engine_units(const FieldShotValues& values) {
   shot.station = StationConditions{convert.temperature_c(values.temperature), convert.pressure_hpa(values.pressure),
                                    values.humidity, convert.height_m(values.altitude)};
   return shot;
-}
-
-Result<FieldShot, Stop> gather_field_shot(const FieldShotOptions& options, const CommandContext& context) {
-  MARVANE_TRY_ASSIGN(const FieldShotValues values, gather_field_shot_values(options, context));
-  return field_shot_in_engine_units(values);
 }
 
 std::vector<double> parse_wind_speeds(std::string_view text) {

@@ -11,6 +11,8 @@
 #include <vector>
 
 #include "app/context.hpp"
+#include "app/inputs/shot_check.hpp"
+#include "app/inputs/shot_inputs.hpp"
 #include "app/stop.hpp"
 #include "cli/value_enums.hpp"
 #include "common/result.hpp"
@@ -52,28 +54,20 @@ FieldShotOptions field_shot_options(const Command& command) {
   return o;
 }
 
-/// Where a gathered value came from.
-enum class FieldSource { Flag, Profile, Default };
-
-/// One gathered value in the run's units and its source.
-struct FieldValue {
-  double value = 0.0;
-  FieldSource source = FieldSource::Default;
-};
-
-/// The gathered shot in the run's units, before conversion.
+/// The gathered shot in the run's units, each shot value with its source,
+/// before it is checked and converted.
 struct FieldShotValues {
   UnitSystem units = UnitSystem::Imperial;
   DragModelArg drag_model = DragModelArg::G1;
-  FieldValue velocity;      // fps / m/s
-  FieldValue bc;
-  FieldValue mass;          // grains / grams
-  FieldValue diameter;      // inches / mm
-  FieldValue sight_height;  // inches / mm
+  Sourced<double> velocity = by_default(0.0);      // fps / m/s
+  Sourced<double> bc = by_default(0.0);
+  Sourced<double> mass = by_default(0.0);          // grains / grams
+  Sourced<double> diameter = by_default(0.0);      // inches / mm
+  Sourced<double> sight_height = by_default(0.0);  // inches / mm
   double temperature = 0.0;  // °F / °C, resolved and range-checked
   double pressure = 0.0;     // inHg / hPa, resolved and range-checked
-  double humidity = 0.0;     // percent
-  double altitude = 0.0;     // feet / metres
+  double humidity = 0.0;     // percent, as typed
+  double altitude = 0.0;     // feet / metres, as typed
 };
 
 /// The shot in engine units (m/s, kg, m, °C, hPa, percent, m).
@@ -94,15 +88,18 @@ struct FieldShot {
 /// loaded), velocity, BC, mass and diameter ("Error: --velocity is required
 /// (or use --profile)" and the like for the first one missing), sight height
 /// (2 in / 50 mm by default) and the drag model (the profile's only when
-/// --velocity is not given).
+/// --velocity is not given). Nothing is checked beyond that yet.
 Result<FieldShotValues, Stop> gather_field_shot_values(const FieldShotOptions& options,
                                                        const CommandContext& context);
 
-/// The gathered shot in engine units.
-FieldShot field_shot_in_engine_units(const FieldShotValues& values);
+/// The gathered shot checked (velocity, BC, mass and diameter above 0, the
+/// velocity at most 6000, sight height, humidity and altitude finite), then
+/// the command's own values, in that order; then converted to engine units.
+/// The first refused value stops the run (shot_check.hpp).
+Result<FieldShot, Stop> checked_field_shot(const FieldShotValues& values, const std::vector<ShotValue>& own_values);
 
-/// Both steps: gathered and converted.
-Result<FieldShot, Stop> gather_field_shot(const FieldShotOptions& options, const CommandContext& context);
+/// The gathered shot in engine units, unchecked.
+FieldShot field_shot_in_engine_units(const FieldShotValues& values);
 
 /// The wind speeds of `--wind-speeds`: the text split at every comma, each
 /// piece trimmed and read as a number, pieces that are no number skipped.

@@ -45,15 +45,16 @@ TEST(TableGrid, RefusesGridsThatNeverEndOrCannotFit) {
     std::string line;
   };
   const std::vector<Case> cases = {
-      {100, 1200, 0, "Error: --step must be greater than 0 (got 0)"},
-      {100, 1200, -50, "Error: --step must be greater than 0 (got -50)"},
-      {100, 1200, kNaN, "Error: --step must be a finite number (got NaN)"},
-      {100, 1200, kInf, "Error: --step must be a finite number (got inf)"},
-      {kNaN, 1200, 50, "Error: --start must be a finite number (got NaN)"},
-      {-kInf, 1200, 50, "Error: --start must be a finite number (got -inf)"},
-      {100, kInf, 50, "Error: --end must be a finite number (got inf)"},
-      {100, kNaN, 50, "Error: --end must be a finite number (got NaN)"},
-      {0, 1e12, 1, "Error: --start 0, --end 1000000000000 and --step 1 give more than 100000 rows; use a larger --step"},
+      {100, 1200, 0, "Error: --step must be a finite number above 0; got 0"},
+      {100, 1200, -50, "Error: --step must be a finite number above 0; got -50"},
+      {100, 1200, kNaN, "Error: --step must be a finite number above 0; got NaN"},
+      {100, 1200, kInf, "Error: --step must be a finite number above 0; got inf"},
+      {kNaN, 1200, 50, "Error: --start must be a finite number; got NaN"},
+      {-kInf, 1200, 50, "Error: --start must be a finite number; got -inf"},
+      {100, kInf, 50, "Error: --end must be a finite number; got inf"},
+      {100, kNaN, 50, "Error: --end must be a finite number; got NaN"},
+      {0, 1e12, 1,
+       "Error: --start 0, --end 1000000000000 and --step 1 give more than 100000 rows; use a larger --step"},
       // A step lost in rounding against the range never moves the row on.
       {1e20, 2e20, 1, "Error: --start 100000000000000000000, --end 200000000000000000000 and --step 1 give more "
                       "than 100000 rows; use a larger --step"},

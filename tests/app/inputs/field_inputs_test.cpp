@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -31,6 +32,12 @@ class FieldInputs : public ::testing::Test {
     return o;
   }
 
+  // Gathered and checked, without values of the command's own.
+  Result<FieldShot, Stop> gather(const FieldShotOptions& options, UnitSystem units) {
+    MARVANE_TRY_ASSIGN(const FieldShotValues values, gather_field_shot_values(options, context(units)));
+    return checked_field_shot(values, {});
+  }
+
   test_support::TempDir home_;
   FixedEnvironment environment_{FixedEnvironment::Variables{{"HOME", home_.path.string()}}};
   FileSystem files_;
@@ -38,7 +45,7 @@ class FieldInputs : public ::testing::Test {
 };
 
 TEST_F(FieldInputs, TypedShotInEngineUnitsWithDefaults) {
-  auto shot = gather_field_shot(typed(), context(UnitSystem::Imperial));
+  auto shot = gather(typed(), UnitSystem::Imperial);
   ASSERT_TRUE(shot.ok());
   EXPECT_DOUBLE_EQ(shot->velocity, 2700.0 * 0.3048);
   EXPECT_DOUBLE_EQ(shot->mass, 168.0 * 6.479891e-5);
@@ -55,7 +62,7 @@ TEST_F(FieldInputs, TypedShotInEngineUnitsWithDefaults) {
   metric.mass = 10.9;
   metric.diameter = 7.82;
   metric.altitude = 1000.0;
-  auto m = gather_field_shot(metric, context(UnitSystem::Metric));
+  auto m = gather(metric, UnitSystem::Metric);
   ASSERT_TRUE(m.ok());
   EXPECT_DOUBLE_EQ(m->mass, 10.9 * 0.001);
   EXPECT_DOUBLE_EQ(m->diameter, 7.82 * 0.001);
@@ -76,6 +83,11 @@ TEST_F(FieldInputs, RefusalsInTheirOrder) {
     o.*field = std::nullopt;
     return o;
   };
+  auto with = [](std::optional<double> FieldShotOptions::*field, double value) {
+    FieldShotOptions o = typed();
+    o.*field = value;
+    return o;
+  };
   FieldShotOptions nothing;
   FieldShotOptions hot_and_missing_profile = nothing;
   hot_and_missing_profile.temperature = 500.0;
@@ -92,9 +104,16 @@ TEST_F(FieldInputs, RefusalsInTheirOrder) {
       {"bc", without(&FieldShotOptions::bc), "Error: --bc is required (or use --profile)"},
       {"mass", without(&FieldShotOptions::mass), "Error: --mass is required (or use --profile)"},
       {"diameter", without(&FieldShotOptions::diameter), "Error: --diameter is required (or use --profile)"},
+      // Then the values the engine cannot fly.
+      {"zero velocity", with(&FieldShotOptions::velocity, 0.0),
+       "Error: velocity must be a finite number above 0 and at most 6000; got 0 from --velocity"},
+      {"NaN BC", with(&FieldShotOptions::bc, std::nan("")),
+       "Error: BC must be a finite number above 0; got NaN from --bc"},
+      {"sight", with(&FieldShotOptions::sight_height, std::numeric_limits<double>::infinity()),
+       "Error: sight height must be a finite number; got inf from --sight-height"},
   };
   for (const Case& c : cases) {
-    auto shot = gather_field_shot(c.options, context(UnitSystem::Imperial));
+    auto shot = gather(c.options, UnitSystem::Imperial);
     ASSERT_FALSE(shot.ok()) << c.what;
     EXPECT_EQ(shot.error().text(), c.line) << c.what;
     EXPECT_EQ(shot.error().status, 1) << c.what;
@@ -115,7 +134,7 @@ TEST_F(FieldInputs, ProfileFillsTheGapsInItsOwnUnits) {
   FieldShotOptions only_profile;
   only_profile.profile = "m";
   only_profile.drag_model = DragModelArg::G1;  // ignored: no velocity typed
-  auto shot = gather_field_shot(only_profile, context(UnitSystem::Imperial));
+  auto shot = gather(only_profile, UnitSystem::Imperial);
   ASSERT_TRUE(shot.ok());
   EXPECT_NEAR(shot->velocity, 853.44, 1e-9);
   EXPECT_NEAR(shot->diameter, 0.0078232, 1e-12);
@@ -132,9 +151,29 @@ TEST_F(FieldInputs, ProfileFillsTheGapsInItsOwnUnits) {
   ASSERT_TRUE(typed_shot.ok());
   EXPECT_EQ(typed_shot->drag_model, DragModelArg::G1);
   EXPECT_EQ(typed_shot->velocity.value, 2000.0);
-  EXPECT_EQ(typed_shot->velocity.source, FieldSource::Flag);
-  EXPECT_EQ(typed_shot->bc.source, FieldSource::Profile);
+  EXPECT_EQ(typed_shot->velocity.source.text(), "--velocity");
+  EXPECT_EQ(typed_shot->bc.source.text(), "\"bc\" of the saved profile 'm'");
   EXPECT_EQ(typed_shot->sight_height.value, 1.0);
+  EXPECT_EQ(typed_shot->sight_height.source.text(), "--sight-height");
+}
+
+TEST_F(FieldInputs, ProfileValuesAreCheckedNamingTheProfile) {
+  ProfileData broken = test_support::sample_profile("broken");
+  broken.mass = -168;
+  save(broken);
+  FieldShotOptions options;
+  options.profile = "broken";
+  auto shot = gather(options, UnitSystem::Imperial);
+  ASSERT_FALSE(shot.ok());
+  EXPECT_EQ(shot.error().text(),
+            "Error: mass must be a finite number above 0; got -168 from \"mass\" of the saved profile 'broken'");
+
+  // The command's own values come after the shot's.
+  auto values = gather_field_shot_values(typed(), context(UnitSystem::Imperial));
+  ASSERT_TRUE(values.ok());
+  auto own = checked_field_shot(values.value(), {{"--wind-speed", std::nan(""), ShotRule::Finite}});
+  ASSERT_FALSE(own.ok());
+  EXPECT_EQ(own.error().text(), "Error: --wind-speed must be a finite number; got NaN");
 }
 
 TEST(WindSpeeds, SplitAtEveryCommaTrimmedAndRead) {
