@@ -179,6 +179,9 @@ TEST(RangeTableCommand, WindSideFlipsTheDriftAndTheDropMatchesComeUps) {
   // A headwind is still titled a crosswind; metric shows mm.
   const RunResult head = run(command("range-table", {"--end", "200", "--wind-direction", "0", "--wind-speed", "4"}));
   EXPECT_EQ(lines(head.out)[1], "Range Table (zero: 100 yd, 4 mph crosswind)");
+  EXPECT_EQ(run(command("range-table", {"--end", "200", "--wind-direction", "0", "--wind-speed", "4", "-o", "pdf"}))
+                .out,
+            head.out);
   const RunResult metric = run({"-u", "metric", "range-table", "-v", "823", "-b", "0.475", "-m", "10.9", "-d",
                                 "7.82", "--zero-distance", "100", "--end", "200", "-o", "csv"});
   EXPECT_EQ(lines(metric.out)[0], "range_m,drop_mm,drop_mil,wind_mm,wind_mil,velocity_m/s,energy_J,tof_s");

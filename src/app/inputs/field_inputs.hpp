@@ -88,7 +88,8 @@ struct FieldShot {
 /// loaded), velocity, BC, mass and diameter ("Error: --velocity is required
 /// (or use --profile)" and the like for the first one missing), sight height
 /// (2 in / 50 mm by default) and the drag model (the profile's only when
-/// --velocity is not given). Nothing is checked beyond that yet.
+/// --velocity is not given). The values themselves are checked by
+/// checked_field_shot.
 Result<FieldShotValues, Stop> gather_field_shot_values(const FieldShotOptions& options,
                                                        const CommandContext& context);
 
