@@ -18,11 +18,11 @@ Outcome run(const commands::Zero& command, const CommandContext& context);      
 Outcome run(const commands::EstimateBC& command, const CommandContext& context);           // pending.cpp
 Outcome run(const commands::GenerateBCSegments& command, const CommandContext& context);   // generate_bc_segments.cpp
 Outcome run(const commands::TrueVelocity& command, const CommandContext& context);         // pending.cpp
-Outcome run(const commands::Mpbr& command, const CommandContext& context);                 // pending.cpp
-Outcome run(const commands::ComeUps& command, const CommandContext& context);              // pending.cpp
-Outcome run(const commands::WindCard& command, const CommandContext& context);             // pending.cpp
+Outcome run(const commands::Mpbr& command, const CommandContext& context);                 // mpbr.cpp
+Outcome run(const commands::ComeUps& command, const CommandContext& context);              // come_ups.cpp
+Outcome run(const commands::WindCard& command, const CommandContext& context);             // wind_card.cpp
 Outcome run(const commands::Stability& command, const CommandContext& context);            // stability.cpp
-Outcome run(const commands::RangeTable& command, const CommandContext& context);           // pending.cpp
+Outcome run(const commands::RangeTable& command, const CommandContext& context);           // range_table.cpp
 Outcome run(const commands::Profile& command, const CommandContext& context);              // profile.cpp
 Outcome run(const commands::Completions& command, const CommandContext& context);          // completions.cpp
 
