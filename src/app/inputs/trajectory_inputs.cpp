@@ -238,7 +238,8 @@ Result<TrajectoryInputs, Stop> gather_trajectory_inputs(const commands::Trajecto
   MARVANE_TRY_ASSIGN(in.merged, merge_trajectory_inputs(args, context));
 
   // Correction tables and the summary of the values in effect.
-  BcCorrectionOutcome outcome = apply_bc_correction_tables(bc_correction_inputs(in.merged, args), context.diagnostics);
+  BcCorrectionOutcome outcome = apply_bc_correction_tables(bc_correction_inputs(in.merged, args),
+                                                           context.environment, context.diagnostics);
 
   // Hand-made velocity bands.
   MARVANE_TRY(apply_manual_bc_segments(outcome, args.bc_segment, context.units).map_error(AppError::message));
