@@ -6,6 +6,7 @@
 #include "app/inputs/bc5d_download.hpp"
 #include "app/inputs/bc5d_ladder.hpp"
 #include "app/inputs/model_choice.hpp"
+#include "app/inputs/shot_check.hpp"
 #include "app/inputs/unit_converter.hpp"
 #include "app/report/true_velocity_report.hpp"
 #include "common/units.hpp"
@@ -78,10 +79,25 @@ TruingReport remote_report(const TrueVelocityResponse& response) {
   return report;
 }
 
-// The local search; its failure ends the run after "Error: <prefix><text>".
-Result<TruingReport, Stop> true_locally(const TruingValues& values,
+// The values the local search hands the engine that no parser range has
+// checked: a drop, range, zero range, sight height or altitude that is not
+// a number (or a range that is not a distance) ends the run before it.
+Result<Unit, Stop> check_truing_shot(const commands::TrueVelocity& command) {
+  return check_shot({{"--measured-drop", command.measured_drop, ShotRule::Finite},
+                     {"--range", command.range, ShotRule::Positive},
+                     {"--zero-distance", command.zero_distance, ShotRule::Finite},
+                     {"--sight-height", command.sight_height, ShotRule::Finite},
+                     {"--altitude", command.altitude, ShotRule::Finite}});
+}
+
+// The local search after its first line (if any); its failure ends the run
+// after "Error: <prefix><text>".
+Result<TruingReport, Stop> true_locally(const commands::TrueVelocity& command, const TruingValues& values,
                                         const std::optional<std::vector<BcSegment>>& ladder,
-                                        std::string_view failure_prefix) {
+                                        std::string_view first_line, std::string_view failure_prefix,
+                                        Diagnostics& diagnostics) {
+  MARVANE_TRY(check_truing_shot(command));
+  if (!first_line.empty()) diagnostics.line(first_line);
   auto local = calculate_true_velocity_local(values, ladder);
   if (!local) return make_err(Stop::with_line("Error: " + std::string(failure_prefix) + local.error().display()));
   return local_report(*local, values, ladder.has_value());
@@ -103,7 +119,7 @@ Result<TruingReport, Stop> true_remotely(const commands::TrueVelocity& command, 
       if (!command.offline_fallback) return make_err(Stop(AppError::message(consent.error())));
       diagnostics.line("Warning: Could not verify TOS acceptance: " + consent.error());
       diagnostics.write("Falling back to local calculation...\n\n");
-      return true_locally(values, ladder, kFallbackFailed);
+      return true_locally(command, values, ladder, {}, kFallbackFailed, diagnostics);
     }
     if (*consent != TosConsent::Accepted) {
       return make_err(Stop::with_line("Cannot use online features without accepting Terms of Service."));
@@ -123,7 +139,7 @@ Result<TruingReport, Stop> true_remotely(const commands::TrueVelocity& command, 
   }
   diagnostics.line("Warning: API request failed: " + message);
   diagnostics.write("Falling back to local calculation...\n\n");
-  return true_locally(values, ladder, kFallbackFailed);
+  return true_locally(command, values, ladder, {}, kFallbackFailed, diagnostics);
 }
 
 }  // namespace
@@ -183,8 +199,8 @@ Outcome run(const commands::TrueVelocity& command, const CommandContext& context
 
   TruingReport report;
   if (command.offline) {
-    context.diagnostics.line("Calculating effective velocity locally...");
-    MARVANE_TRY_ASSIGN(report, true_locally(values, ladder, "Local calculation failed: "));
+    MARVANE_TRY_ASSIGN(report, true_locally(command, values, ladder, "Calculating effective velocity locally...",
+                                            "Local calculation failed: ", context.diagnostics));
   } else {
     MARVANE_TRY_ASSIGN(report, true_remotely(command, values, ladder, context));
   }
