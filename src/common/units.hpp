@@ -62,6 +62,11 @@ inline constexpr double kInchesPerMetre = 39.3701;
 inline constexpr double kFootPoundsPerJoule = 0.737562;
 /// grams → grains.
 inline constexpr double kGrainsPerGram = 15.4324;
+/// grams per grain of velocity truing's working values (metric weights are
+/// divided by it).
+inline constexpr double kGramsPerGrainTruing = 0.0647989;
+/// kilograms per grain of the local velocity truing.
+inline constexpr double kKgPerGrainTruing = 6.47989e-5;
 /// kilograms → grains, the double nearest 1 / kKgPerGrain (the default-twist
 /// rule multiplies by it where other formulas divide by kKgPerGrain).
 inline constexpr double kGrainsPerKg = 15432.358352941432;

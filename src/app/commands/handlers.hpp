@@ -17,7 +17,7 @@ Outcome run(const commands::MonteCarlo& command, const CommandContext& context);
 Outcome run(const commands::Zero& command, const CommandContext& context);                 // zero.cpp
 Outcome run(const commands::EstimateBC& command, const CommandContext& context);           // pending.cpp
 Outcome run(const commands::GenerateBCSegments& command, const CommandContext& context);   // generate_bc_segments.cpp
-Outcome run(const commands::TrueVelocity& command, const CommandContext& context);         // pending.cpp
+Outcome run(const commands::TrueVelocity& command, const CommandContext& context);         // true_velocity.cpp
 Outcome run(const commands::Mpbr& command, const CommandContext& context);                 // mpbr.cpp
 Outcome run(const commands::ComeUps& command, const CommandContext& context);              // come_ups.cpp
 Outcome run(const commands::WindCard& command, const CommandContext& context);             // wind_card.cpp

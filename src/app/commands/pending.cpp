@@ -14,6 +14,5 @@ Stop not_available(std::string_view what) {
 }
 
 Outcome run(const commands::EstimateBC&, const CommandContext&) { return make_err(not_available("estimate-bc")); }
-Outcome run(const commands::TrueVelocity&, const CommandContext&) { return make_err(not_available("true-velocity")); }
 
 }  // namespace marvane
