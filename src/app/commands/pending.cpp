@@ -15,7 +15,6 @@ Stop not_available(std::string_view what) {
 
 Outcome run(const commands::MonteCarlo&, const CommandContext&) { return make_err(not_available("monte-carlo")); }
 Outcome run(const commands::Zero&, const CommandContext&) { return make_err(not_available("zero")); }
-Outcome run(const commands::EstimateBC&, const CommandContext&) { return make_err(not_available("estimate-bc")); }
 Outcome run(const commands::TrueVelocity&, const CommandContext&) { return make_err(not_available("true-velocity")); }
 Outcome run(const commands::Mpbr&, const CommandContext&) { return make_err(not_available("mpbr")); }
 Outcome run(const commands::ComeUps&, const CommandContext&) { return make_err(not_available("come-ups")); }
