@@ -117,6 +117,19 @@ TEST(EstimateBcE2e, BothDataKindsGiveFourFitsInOrder) {
   EXPECT_EQ(shown[6].substr(0, 29), "  G7     velocity (6 pts)    ");
 }
 
+TEST(EstimateBcE2e, ThousandsOfPairsAreFitted) {
+  // As many pairs as one command-line word holds (128 KiB on Linux): each
+  // is read and scored, nothing is set aside for a count ahead.
+  std::string data;
+  for (int i = 0; i < 8000; ++i) data += std::to_string(100 + i / 16) + "," + std::to_string(2 + i / 400) + ";";
+  ASSERT_LT(data.size(), 128u * 1024u);
+  const RunResult r = run(with(kBullet, {"--data", data, "--drag-model", "g1", "-o", "csv"}));
+  ASSERT_EQ(r.status, 0) << r.err;
+  const std::vector<std::string> rows = lines(r.out);
+  ASSERT_EQ(rows.size(), 2u) << r.out;
+  EXPECT_NE(rows[1].find(",in,8000,"), std::string::npos) << rows[1];
+}
+
 TEST(EstimateBcE2e, ZeroedDropsWarnUnlessTheZeroRangeIsGiven) {
   const RunResult bare = run(with(kBullet, {"--data", "100,0;300,12", "-o", "csv"}));
   EXPECT_EQ(bare.status, 0) << bare.err;
