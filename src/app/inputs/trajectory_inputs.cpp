@@ -5,7 +5,10 @@
 
 #include "app/inputs/bullet_length.hpp"
 #include "app/inputs/model_choice.hpp"
+#include "app/inputs/shot_check.hpp"
 #include "app/inputs/unit_converter.hpp"
+#include "common/number_text.hpp"
+#include "common/text.hpp"
 #include "common/units.hpp"
 
 namespace marvane {
@@ -16,6 +19,43 @@ constexpr double kEpsilon = std::numeric_limits<double>::epsilon();
 
 // The powder's reference temperature when none is given: 70 °F.
 constexpr double kPowderReferenceF = 70.0;
+
+// The correction table whose factor or bands are in effect, as messages name it.
+ValueSource table_source(BcTableSource source, const commands::Trajectory& a) {
+  if (source == BcTableSource::Bccr && a.bc_table) {
+    return ValueSource::described("the BC table " + debug_quote(a.bc_table->native()));
+  }
+  if (a.bc_table_dir) return ValueSource::described("the BC5D table in " + debug_quote(a.bc_table_dir->native()));
+  return ValueSource::described("the downloaded BC5D table");
+}
+
+// The BC as a correction table or hand-made bands leave it: the merged BC
+// was checked already, so a refusal here names the table or the band text.
+Result<Unit, Stop> check_corrected_bc(const TrajectoryMerge& m, const BcCorrectionOutcome& outcome,
+                                      const commands::Trajectory& a) {
+  std::vector<ShotValue> values;
+  if (outcome.source != BcTableSource::None) {
+    values.emplace_back("BC after the table's correction", outcome.final_bc, ShotRule::Positive,
+                        std::vector<Sourced<double>>{
+                            Sourced<double>(m.adjusted_bc, ValueSource::described("the BC after adjustment")),
+                            Sourced<double>(outcome.factor, table_source(outcome.source, a))});
+  }
+  if (outcome.bc_segments) {
+    // Hand-made bands stand in the order of their texts.
+    const bool manual = !a.bc_segment.empty();
+    for (std::size_t i = 0; i < outcome.bc_segments->size(); ++i) {
+      const BcSegment& band = (*outcome.bc_segments)[i];
+      if (manual) {
+        values.emplace_back("BC of --bc-segment '" + a.bc_segment.at(i) + "'", band.bc, ShotRule::Positive);
+      } else {
+        values.emplace_back("BC of the band from " + format_fixed(band.velocity_min_fps, 0) + " to " +
+                                format_fixed(band.velocity_max_fps, 0) + " fps",
+                            Sourced<double>(band.bc, table_source(outcome.source, a)), ShotRule::Positive);
+      }
+    }
+  }
+  return check_shot(values);
+}
 
 }  // namespace
 
@@ -29,6 +69,7 @@ Result<TrajectoryMerge, Stop> merge_trajectory_inputs(const commands::Trajectory
   // 1. Rifle row.
   if (a.profile && a.profile_row) {
     m.sources.rifle = load_source_row(*a.profile, *a.profile_row, "profile", diagnostics);
+    m.sources.rifle_label = csv_row_label("rifle", *a.profile, *a.profile_row);
   }
 
   // 2. Saved profile, read in its own unit system and converted to the run's.
@@ -44,44 +85,65 @@ Result<TrajectoryMerge, Stop> merge_trajectory_inputs(const commands::Trajectory
   // 3. Location row.
   if (a.location && a.site) {
     m.sources.location = load_source_row(*a.location, *a.site, "location", diagnostics);
+    m.sources.location_label = csv_row_label("location", *a.location, *a.site);
   }
 
   // 4. Merge, value by value, sources in priority order. A flag whose value
   // equals its default counts as not given where a CSV column can supply
   // the value; a CSV number of zero or less counts as absent where noted.
-  const CsvRow& rifle = m.sources.rifle;
-  const CsvRow& site = m.sources.location;
+  // Each value keeps its source for the shot check.
+  const ShotSources& src = m.sources;
   const std::optional<ProfileData>& prof = m.sources.profile;
 
-  m.base_velocity = first_given({a.velocity, if_positive(csv_number(rifle, {"VELOCITY", "MV", "MUZZLE_VELOCITY"})),
-                                 from_profile(prof, &ProfileData::velocity)},
-                                2800.0);
-  m.velocity_adjustment =
-      first_given({unless_default(a.velocity_adjustment, 0.0), csv_number(rifle, {"VELOCITY_ADJ", "VEL_ADJ"})}, 0.0);
-  m.base_bc = first_given(
-      {a.bc, if_positive(csv_number(rifle, {"BC"})), from_profile(prof, &ProfileData::bc)}, 0.5);
-  m.bc_adjustment =
-      first_given({unless_default(a.bc_adjustment, 1.0), csv_number(rifle, {"BC_ADJ", "BC_ADJUSTMENT"})}, 1.0);
+  const Sourced<double> base_velocity = first_given(
+      {from_flag("--velocity", a.velocity), if_positive(from_rifle_row(src, {"VELOCITY", "MV", "MUZZLE_VELOCITY"})),
+       from_profile(prof, &ProfileData::velocity, "velocity")},
+      by_default(2800.0));
+  const Sourced<double> velocity_adjustment =
+      first_given({from_flag_unless_default("--velocity-adjustment", a.velocity_adjustment, 0.0),
+                   from_rifle_row(src, {"VELOCITY_ADJ", "VEL_ADJ"})},
+                  by_default(0.0));
+  const Sourced<double> base_bc =
+      first_given({from_flag("--bc", a.bc), if_positive(from_rifle_row(src, {"BC"})),
+                   from_profile(prof, &ProfileData::bc, "bc")},
+                  by_default(0.5));
+  const Sourced<double> bc_adjustment =
+      first_given({from_flag_unless_default("--bc-adjustment", a.bc_adjustment, 1.0),
+                   from_rifle_row(src, {"BC_ADJ", "BC_ADJUSTMENT"})},
+                  by_default(1.0));
 
-  const std::optional<double> mass = first_given({a.mass, from_profile(prof, &ProfileData::mass)});
-  const std::optional<double> diameter = first_given({a.diameter, from_profile(prof, &ProfileData::diameter)});
+  const std::optional<Sourced<double>> mass =
+      first_given({from_flag("--mass", a.mass), from_profile(prof, &ProfileData::mass, "mass")});
+  const std::optional<Sourced<double>> diameter =
+      first_given({from_flag("--diameter", a.diameter), from_profile(prof, &ProfileData::diameter, "diameter")});
 
-  m.wind_speed =
-      first_given({unless_default(a.wind_speed, 0.0), from_profile(prof, &ProfileData::wind_speed)}, a.wind_speed);
-  m.wind_direction =
-      first_given({unless_default(a.wind_direction, 0.0), csv_number(site, {"WIND_DIR", "WIND_DIRECTION"})}, 0.0);
-  m.temperature = first_given({a.temperature, csv_number(site, {"TARGET_TEMP", "TEMPERATURE", "TEMP"}),
-                               csv_number(rifle, {"ZERO_TEMP"})},
-                              convert.default_temperature());
-  m.pressure = first_given({a.pressure, csv_number(site, {"PRESSURE", "PRESSURE(HPA OR INHG)"})},
-                           convert.default_pressure());
-  m.humidity = first_given({unless_default(a.humidity, 50.0), csv_number(site, {"HUMIDITY"})}, 50.0);
-  m.altitude = first_given({unless_default(a.altitude, 0.0), csv_number(site, {"ALTITUDE", "ALT"}),
-                            csv_number(rifle, {"ZERO_ALT"})},
-                           0.0);
-  m.zero_distance = first_given({a.auto_zero, if_positive(csv_number(rifle, {"ZERO_RANGE", "ZERO_DISTANCE", "ZERO"})),
-                                 from_profile(prof, &ProfileData::auto_zero),
-                                 from_profile(prof, &ProfileData::zero_distance)});
+  const Sourced<double> wind_speed =
+      first_given({from_flag_unless_default("--wind-speed", a.wind_speed, 0.0),
+                   from_profile(prof, &ProfileData::wind_speed, "wind_speed")},
+                  by_default(a.wind_speed));
+  const Sourced<double> wind_direction =
+      first_given({from_flag_unless_default("--wind-direction", a.wind_direction, 0.0),
+                   from_location_row(src, {"WIND_DIR", "WIND_DIRECTION"})},
+                  by_default(0.0));
+  const Sourced<double> temperature =
+      first_given({from_flag("--temperature", a.temperature),
+                   from_location_row(src, {"TARGET_TEMP", "TEMPERATURE", "TEMP"}), from_rifle_row(src, {"ZERO_TEMP"})},
+                  by_default(convert.default_temperature()));
+  const Sourced<double> pressure =
+      first_given({from_flag("--pressure", a.pressure), from_location_row(src, {"PRESSURE", "PRESSURE(HPA OR INHG)"})},
+                  by_default(convert.default_pressure()));
+  const Sourced<double> humidity = first_given(
+      {from_flag_unless_default("--humidity", a.humidity, 50.0), from_location_row(src, {"HUMIDITY"})},
+      by_default(50.0));
+  const Sourced<double> altitude =
+      first_given({from_flag_unless_default("--altitude", a.altitude, 0.0),
+                   from_location_row(src, {"ALTITUDE", "ALT"}), from_rifle_row(src, {"ZERO_ALT"})},
+                  by_default(0.0));
+  const std::optional<Sourced<double>> zero_distance =
+      first_given({from_flag("--auto-zero", a.auto_zero),
+                   if_positive(from_rifle_row(src, {"ZERO_RANGE", "ZERO_DISTANCE", "ZERO"})),
+                   from_profile(prof, &ProfileData::auto_zero, "auto_zero"),
+                   from_profile(prof, &ProfileData::zero_distance, "zero_distance")});
 
   // The profile's drag model counts only when neither velocity nor BC is
   // typed.
@@ -91,19 +153,39 @@ Result<TrajectoryMerge, Stop> merge_trajectory_inputs(const commands::Trajectory
   m.use_bc_segments = a.use_bc_segments || (prof && prof->use_bc_segments.value_or(false));
   // A stored twist hand wins over the flag.
   m.twist_right = first_given({from_profile(prof, &ProfileData::twist_right)}, a.twist_right);
-  m.shooting_angle = first_given(
-      {unless_default(a.shooting_angle, 0.0), from_profile(prof, &ProfileData::shooting_angle)}, a.shooting_angle);
-  m.bullet_length = first_given({a.bullet_length, from_profile(prof, &ProfileData::bullet_length)});
-  m.sight_height = first_given({a.sight_height, from_profile(prof, &ProfileData::sight_height)});
-  if (const auto twist = first_given({a.twist_rate, from_profile(prof, &ProfileData::twist_rate)})) {
-    m.twist_rate = convert.length_in(*twist);
-  }
+  const Sourced<double> shooting_angle =
+      first_given({from_flag_unless_default("--shooting-angle", a.shooting_angle, 0.0),
+                   from_profile(prof, &ProfileData::shooting_angle, "shooting_angle")},
+                  by_default(a.shooting_angle));
+  const std::optional<Sourced<double>> bullet_length =
+      first_given({from_flag("--bullet-length", a.bullet_length),
+                   from_profile(prof, &ProfileData::bullet_length, "bullet_length")});
+  const std::optional<Sourced<double>> sight_height = first_given(
+      {from_flag("--sight-height", a.sight_height), from_profile(prof, &ProfileData::sight_height, "sight_height")});
+  const std::optional<Sourced<double>> twist_rate = first_given(
+      {from_flag("--twist-rate", a.twist_rate), from_profile(prof, &ProfileData::twist_rate, "twist_rate")});
+
+  m.base_velocity = base_velocity.value;
+  m.velocity_adjustment = velocity_adjustment.value;
+  m.base_bc = base_bc.value;
+  m.bc_adjustment = bc_adjustment.value;
+  m.wind_speed = wind_speed.value;
+  m.wind_direction = wind_direction.value;
+  m.temperature = temperature.value;
+  m.pressure = pressure.value;
+  m.humidity = humidity.value;
+  m.altitude = altitude.value;
+  if (zero_distance) m.zero_distance = zero_distance->value;
+  m.shooting_angle = shooting_angle.value;
+  if (bullet_length) m.bullet_length = bullet_length->value;
+  if (sight_height) m.sight_height = sight_height->value;
+  if (twist_rate) m.twist_rate = convert.length_in(twist_rate->value);
 
   // 5. Mass and diameter have no default.
   if (!mass) return make_err(Stop::with_line("Error: --mass is required (or use --saved-profile)"));
   if (!diameter) return make_err(Stop::with_line("Error: --diameter is required (or use --saved-profile)"));
-  m.mass = *mass;
-  m.diameter = *diameter;
+  m.mass = mass->value;
+  m.diameter = diameter->value;
 
   // 6. Only values typed on the command line are range-checked.
   if (a.temperature) MARVANE_TRY(convert.resolve_temperature(a.temperature).map_error(AppError::message));
@@ -132,6 +214,38 @@ Result<TrajectoryMerge, Stop> merge_trajectory_inputs(const commands::Trajectory
   m.adjusted_bc = m.base_bc * m.bc_adjustment;
   m.mv_fps = convert.velocity_fps(m.velocity);
   m.caliber_in = convert.length_in(m.diameter);
+
+  // The merged shot, before any table, zero or flight uses it.
+  MARVANE_TRY(check_shot({
+      {"velocity after adjustment", m.velocity, ShotRule::MuzzleVelocity, {base_velocity, velocity_adjustment}},
+      {"BC after adjustment", m.adjusted_bc, ShotRule::Positive, {base_bc, bc_adjustment}},
+      {"mass", *mass, ShotRule::Positive},
+      {"diameter", *diameter, ShotRule::Positive},
+      {"--angle", a.angle, ShotRule::Elevation},
+      {"shooting angle", shooting_angle, ShotRule::Elevation},
+      {"wind speed", wind_speed, ShotRule::Finite},
+      {"wind direction", wind_direction, ShotRule::Finite},
+      {"temperature", temperature, ShotRule::Finite},
+      {"pressure", pressure, ShotRule::Finite},
+      {"humidity", humidity, ShotRule::Finite},
+      {"altitude", altitude, ShotRule::Finite},
+      {"zero distance", zero_distance, ShotRule::Finite},
+      {"bullet length", bullet_length, ShotRule::Finite},
+      {"sight height", sight_height, ShotRule::Finite},
+      {"twist rate", twist_rate, ShotRule::Finite},
+      {"--max-range", a.max_range, ShotRule::Finite},
+      {"--bore-height", a.bore_height, ShotRule::Finite},
+      {"--sample-interval", a.sample_interval, ShotRule::Finite},
+      {"--shot-direction", a.shot_direction, ShotRule::Finite},
+      {"--powder-temp", a.powder_temp, ShotRule::Finite},
+      {"--powder-temp-sensitivity", a.powder_temp_sensitivity, ShotRule::Finite},
+      {"--zero-velocity", a.zero_velocity, ShotRule::Finite},
+      {"--zero-temperature", a.zero_temperature, ShotRule::Finite},
+      {"--zero-pressure", a.zero_pressure, ShotRule::Finite},
+      {"--zero-humidity", a.zero_humidity, ShotRule::Finite},
+      {"--zero-altitude", a.zero_altitude, ShotRule::Finite},
+      {"--zero-powder-temp", a.zero_powder_temp, ShotRule::Finite},
+  }));
   return m;
 }
 
@@ -174,6 +288,31 @@ Result<Unit, std::string> apply_manual_bc_segments(BcCorrectionOutcome& outcome,
     outcome.final_bc /= outcome.factor;
   }
   return Unit{};
+}
+
+PdfMetadata make_pdf_metadata(const TrajectoryMerge& m, const commands::Trajectory& a, Diagnostics& diagnostics) {
+  const UnitConverter convert(m.units);
+  PdfMetadata pdf;
+  pdf.rifle_name = a.profile_row.value_or("Rifle");
+  pdf.location_name = a.location_name ? *a.location_name : a.site.value_or("Field");
+  pdf.powder = powder_name_or_csv(a.powder, m.sources.rifle).value_or("");
+  pdf.bullet_name = bullet_name_or_csv(a.bullet_name, m.sources.rifle).value_or("");
+  if (a.output_file) pdf.output_file = a.output_file->string();
+  // The card is computed on this machine, whatever mode handed it over.
+  pdf.solver = "local";
+  pdf.target_speed_mph = a.target_speed;
+  pdf.velocity_fps = convert.velocity_fps(m.velocity);
+  pdf.temperature_f = convert.temperature_f(m.temperature);
+  pdf.pressure_inhg = convert.pressure_inhg(m.pressure);
+  pdf.altitude_ft = convert.height_ft(m.altitude);
+  pdf.wind_speed_mph = convert.wind_speed_mph(m.wind_speed);
+  pdf.bullet_weight_gr = convert.mass_grains(m.mass);
+  const FontScaleChoice scale = resolve_font_scale(a.font_scale, a.font_preset);
+  if (scale.warning) diagnostics.line(*scale.warning);
+  pdf.font_scale = scale.scale;
+  pdf.bold_data = a.bold_data;
+  pdf.adjustment_unit = a.adjustment_unit;
+  return pdf;
 }
 
 TrajectoryConfig make_trajectory_config(const TrajectoryMerge& m, const BcCorrectionOutcome& outcome,
@@ -240,10 +379,16 @@ Result<TrajectoryInputs, Stop> gather_trajectory_inputs(const commands::Trajecto
   // Correction tables and the summary of the values in effect.
   BcCorrectionOutcome outcome = apply_bc_correction_tables(bc_correction_inputs(in.merged, args), context.diagnostics);
 
+  std::optional<PdfMetadata> pdf_metadata;
+  if (args.output == OutputFormat::Pdf) pdf_metadata = make_pdf_metadata(in.merged, args, context.diagnostics);
+
   // Hand-made velocity bands.
   MARVANE_TRY(apply_manual_bc_segments(outcome, args.bc_segment, context.units).map_error(AppError::message));
 
+  MARVANE_TRY(check_corrected_bc(in.merged, outcome, args));
+
   in.config = make_trajectory_config(in.merged, outcome, args);
+  in.config.pdf_metadata = std::move(pdf_metadata);
 
   // Automatic zero: the shot as the run will see it, wind bands aside (the
   // zero uses the scalar wind).

@@ -64,8 +64,9 @@ struct TrajectoryMerge {
 };
 
 /// Rifle row, saved profile, location row, the merge of every value,
-/// required mass and diameter, range checks of flag values, powder model and
-/// derived values, in this order.
+/// required mass and diameter, range checks of flag values, powder model,
+/// derived values and the shot check of the merged values (shot_check.hpp),
+/// in this order.
 Result<TrajectoryMerge, Stop> merge_trajectory_inputs(const commands::Trajectory& args,
                                                       const CommandContext& context);
 
@@ -77,6 +78,13 @@ BcCorrectionInputs bc_correction_inputs(const TrajectoryMerge& merged, const com
 Result<Unit, std::string> apply_manual_bc_segments(BcCorrectionOutcome& outcome,
                                                    const std::vector<std::string>& texts,
                                                    UnitSystem units);
+
+/// The dope card's inputs (for --output pdf): names from the flags, the
+/// rifle row or their fallbacks, the shot's measures in imperial units and
+/// the card's look. An unknown --font-preset word is warned about on the
+/// diagnostics.
+PdfMetadata make_pdf_metadata(const TrajectoryMerge& merged, const commands::Trajectory& args,
+                              Diagnostics& diagnostics);
 
 /// The run in engine units from the merge and the final BC and bands: the
 /// launch angle of --angle, no wind bands yet.
@@ -93,9 +101,10 @@ struct TrajectoryInputs {
 };
 
 /// The whole gathering of the trajectory command, from the flags to the
-/// configuration: merge, BC correction tables and their summary, manual
-/// bands, the automatic zero when a zero distance is known (else --angle)
-/// and the wind bands.
+/// configuration: merge, BC correction tables and their summary, the dope
+/// card's inputs (with --output pdf), manual bands, the shot check of the
+/// corrected BC and bands, the automatic zero when a zero distance is known
+/// (else --angle) and the wind bands.
 Result<TrajectoryInputs, Stop> gather_trajectory_inputs(const commands::Trajectory& args,
                                                         const CommandContext& context,
                                                         AutoZeroStep auto_zero = apply_auto_zero);

@@ -1,0 +1,126 @@
+// A shot the engine cannot fly ends with a message naming the value and its
+// source, and status 1, before anything is computed: from flags, CSV rows
+// and a hand-edited saved profile alike.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "support/child_process.hpp"
+
+namespace marvane::e2e {
+namespace {
+
+using namespace marvane::test_support;
+
+const std::vector<std::string> kBullet = {"-m", "168", "-d", "0.308"};
+const std::vector<std::string> kShot = {"-v", "2700", "-b", "0.5", "-m", "168", "-d", "0.308"};
+
+// A saved profile as the store writes it, with the mass edited by hand.
+constexpr const char* kEditedProfile = R"({
+  "name": "edited",
+  "velocity": 2800.0,
+  "bc": 0.5,
+  "mass": -168,
+  "diameter": 0.308,
+  "drag_model": "G1",
+  "units": "imperial",
+  "temperature": 59.0,
+  "pressure": 29.92,
+  "humidity": 50.0,
+  "altitude": 0.0
+})";
+
+TEST(ShotCheckE2e, NonsenseShotsStopWithTheValueAndItsSource) {
+  TempDir home;
+  const std::string rifles = home.write_file("rifles.csv",
+                                             "RIFLE_NAME,VELOCITY,BC\n"
+                                             "FAST,1e308,\n"
+                                             "DRAGLESS,,inf\n");
+  const std::string sites = home.write_file("sites.csv", "LOCATION_NAME,ALTITUDE\nVOID,nan\n");
+  home.write_file(".marvane/profiles/edited.json", kEditedProfile);
+  const std::string table = home.file("nan.bccr");
+  RunOptions make_table;
+  make_table.binary = MARVANE_MAKE_BC_TABLE;
+  make_table.args = {"bccr", table, "nan"};
+  ASSERT_EQ(run(make_table).status, 0);
+
+  struct Case {
+    std::vector<std::string> args;
+    std::string last_line;
+  };
+  const Case cases[] = {
+      {with(kShot, {"--wind-speed", "nan"}), "Error: wind speed must be a finite number; got NaN from --wind-speed"},
+      {with(kShot, {"--wind-direction", "inf", "--wind-speed", "10"}),
+       "Error: wind direction must be a finite number; got inf from --wind-direction"},
+      {with(kShot, {"--angle", "nan"}), "Error: --angle must be a finite number of degrees from -90 to 90; got NaN"},
+      {with(kShot, {"--velocity-adjustment", "nan"}),
+       "Error: velocity after adjustment must be a finite number above 0 and at most 6000; got NaN "
+       "(2700 from --velocity, NaN from --velocity-adjustment)"},
+      {with(kShot, {"--bc-adjustment", "0"}),
+       "Error: BC after adjustment must be a finite number above 0; got 0 (0.5 from --bc, 0 from --bc-adjustment)"},
+      {with(kShot, {"--bc-adjustment=-1"}),
+       "Error: BC after adjustment must be a finite number above 0; got -0.5 (0.5 from --bc, -1 from "
+       "--bc-adjustment)"},
+      {with(kShot, {"--bc-adjustment", "nan"}),
+       "Error: BC after adjustment must be a finite number above 0; got NaN (0.5 from --bc, NaN from "
+       "--bc-adjustment)"},
+      {with(kShot, {"--velocity-adjustment", "-2800"}),
+       "Error: velocity after adjustment must be a finite number above 0 and at most 6000; got -100 "
+       "(2700 from --velocity, -2800 from --velocity-adjustment)"},
+      {with(kShot, {"--angle", "1e308"}),
+       "Error: --angle must be a finite number of degrees from -90 to 90; got 1e+308"},
+      {with(kBullet, {"--profile", rifles, "--profile-row", "FAST"}),
+       "Error: velocity after adjustment must be a finite number above 0 and at most 6000; got 1e+308 "
+       "(1e+308 from column VELOCITY of the rifle CSV row 'FAST' in \"" +
+           rifles + "\", 0 from the default)"},
+      {with(kBullet, {"--profile", rifles, "--profile-row", "DRAGLESS"}),
+       "Error: BC after adjustment must be a finite number above 0; got inf (inf from column BC of the rifle CSV "
+       "row 'DRAGLESS' in \"" +
+           rifles + "\", 1 from the default)"},
+      {{"--saved-profile", "edited"},
+       "Error: mass must be a finite number above 0; got -168 from \"mass\" of the saved profile 'edited'"},
+      // Beyond the issue's rows: a location cell, the shooting angle, a
+      // correction table's factor, a hand-made band and a zero-day flag.
+      {with(kShot, {"--location", sites, "--site", "VOID"}),
+       "Error: altitude must be a finite number; got NaN from column ALTITUDE of the location CSV row 'VOID' in \"" +
+           sites + "\""},
+      {with(kShot, {"--shooting-angle", "100"}),
+       "Error: shooting angle must be a finite number of degrees from -90 to 90; got 100 from --shooting-angle"},
+      {with(kShot, {"--bc-table", table}),
+       "Error: BC after the table's correction must be a finite number above 0; got NaN (0.5 from the BC after "
+       "adjustment, NaN from the BC table \"" +
+           table + "\")"},
+      {with(kShot, {"--bc-segment", "1000:3000:inf"}),
+       "Error: BC of --bc-segment '1000:3000:inf' must be a finite number above 0; got inf"},
+      {with(kShot, {"--auto-zero", "100", "--zero-temperature", "nan"}),
+       "Error: --zero-temperature must be a finite number; got NaN"},
+  };
+  for (const Case& c : cases) {
+    const RunResult r = run_with_home(home, with({"trajectory", "-o", "json"}, c.args));
+    EXPECT_EQ(r.status, 1) << c.last_line;
+    EXPECT_EQ(r.out, "") << c.last_line;
+    const std::vector<std::string> err_lines = lines(r.err);
+    ASSERT_FALSE(err_lines.empty()) << c.last_line;
+    EXPECT_EQ(err_lines.back(), c.last_line);
+  }
+}
+
+// The edges of the rules: the ceiling of the velocity and vertical shots
+// still fly.
+TEST(ShotCheckE2e, ShotsAtTheEdgesOfTheRulesFly) {
+  const std::vector<std::vector<std::string>> edges = {
+      {"-v", "6000", "-b", "0.5", "-m", "168", "-d", "0.308"},
+      with(kShot, {"--angle", "90", "--max-range", "10"}),
+      with(kShot, {"--angle=-90", "--max-range", "10", "--ignore-ground-impact"}),
+      with(kShot, {"--velocity-adjustment", "-2699"}),
+  };
+  for (const auto& args : edges) {
+    const RunResult r = run(with({"trajectory", "-o", "json"}, args));
+    EXPECT_EQ(r.status, 0) << args[1] << ": " << r.err;
+  }
+}
+
+}  // namespace
+}  // namespace marvane::e2e
