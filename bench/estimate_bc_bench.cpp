@@ -38,7 +38,7 @@ void run_four_fits(benchmark::State& state, bool zeroed) {
     CapturedDiagnostics diagnostics;
     auto request = gather_bc_estimation_inputs(command, UnitSystem::Imperial, diagnostics);
     if (!request.ok()) {
-      state.SkipWithError(request.error().display.c_str());
+      state.SkipWithError(request.error().text().c_str());
       break;
     }
     auto fits = fit_bc_variants(*request, UnitSystem::Imperial);

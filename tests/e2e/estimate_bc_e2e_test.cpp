@@ -158,6 +158,8 @@ TEST(EstimateBcE2e, BadInputsEndWithOneErrorLine) {
       {{"--velocity-data", "inf,2000"}, "Error: \"Invalid distance 'inf': data values must be finite numbers.\"\n"},
       {{"--distance1", "100", "--drop1", "nan", "--distance2", "300", "--drop2", "12"},
        "Error: \"Invalid --drop1 'NaN': data values must be finite numbers.\"\n"},
+      // The air is not held to plausible ranges, but it must be a number.
+      {{"--data", "100,2", "--pressure", "NaN"}, "Error: --pressure must be a finite number; got NaN\n"},
       {{"--distance1", "100", "--drop1", "2", "--distance2", "300"},
        "Error: \"No data provided. Supply drop data (--data \\\"d,drop;...\\\" or "
        "--distance1/--drop1/--distance2/--drop2) and/or velocity data (--velocity-data \\\"d,vel;...\\\").\"\n"},

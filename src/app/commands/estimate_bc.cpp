@@ -97,7 +97,8 @@ Result<Unit, AppError> run_bc_estimation_multi(const BcEstimationRequest& reques
 Outcome run(const commands::EstimateBC& command, const CommandContext& context) {
   MARVANE_TRY_ASSIGN(const BcEstimationRequest request,
                      gather_bc_estimation_inputs(command, context.units, context.diagnostics));
-  return run_bc_estimation_multi(request, context.units, command.output, context.diagnostics);
+  MARVANE_TRY(run_bc_estimation_multi(request, context.units, command.output, context.diagnostics));
+  return Unit{};
 }
 
 }  // namespace marvane

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "app/inputs/shot_check.hpp"
 #include "app/inputs/unit_converter.hpp"
 #include "app/report/display_units.hpp"
 #include "common/number_text.hpp"
@@ -60,7 +61,17 @@ Result<std::vector<DragModel>, std::string> parse_bc_fit_models(std::string_view
   return make_err("Unknown --drag-model '" + word + "'; use g1, g7, or both.");
 }
 
-Result<BcFitShot, AppError> bc_fit_shot(const commands::EstimateBC& command, UnitSystem units) {
+Result<BcFitShot, Stop> bc_fit_shot(const commands::EstimateBC& command, UnitSystem units) {
+  MARVANE_TRY(check_shot({{"--velocity", command.velocity, ShotRule::MuzzleVelocity},
+                          {"--mass", command.mass, ShotRule::Positive},
+                          {"--diameter", command.diameter, ShotRule::Positive},
+                          {"--zero-range", command.zero_range, ShotRule::Finite},
+                          {"--sight-height", command.sight_height, ShotRule::Finite},
+                          {"--temperature", command.temperature, ShotRule::Finite},
+                          {"--pressure", command.pressure, ShotRule::Finite},
+                          {"--humidity", command.humidity, ShotRule::Finite},
+                          {"--altitude", command.altitude, ShotRule::Finite}}));
+
   const UnitConverter convert(units);
   BcFitShot shot;
   shot.velocity = convert.velocity_ms(command.velocity);
@@ -98,7 +109,7 @@ void warn_if_drops_look_zeroed(const std::vector<DataPair>& drops, UnitSystem un
                    " for an accurate BC. Without it, drop is treated as bore-referenced (flat fire).");
 }
 
-Result<BcEstimationRequest, AppError> gather_bc_estimation_inputs(const commands::EstimateBC& command,
+Result<BcEstimationRequest, Stop> gather_bc_estimation_inputs(const commands::EstimateBC& command,
                                                                   UnitSystem units, Diagnostics& diagnostics) {
   BcEstimationRequest request;
   // --data wins; the legacy options count only all four together.

@@ -12,6 +12,7 @@
 #include "app/app_error.hpp"
 #include "app/diagnostics.hpp"
 #include "app/inputs/data_pairs.hpp"
+#include "app/stop.hpp"
 #include "cli/marvane_cli.hpp"
 #include "common/result.hpp"
 #include "engine/records.hpp"
@@ -42,15 +43,18 @@ Result<std::vector<DragModel>, std::string> parse_bc_fit_models(std::string_view
 
 /// The shot converted from the run's units: fps or m/s, grains or grams,
 /// inches or mm, yards or metres, °F or °C, inHg or hPa, feet or metres.
-/// Sight height 0.05 m, 15 °C and 1013.25 hPa when not given. The air is
-/// not range-checked: the data may have been taken anywhere.
-Result<BcFitShot, AppError> bc_fit_shot(const commands::EstimateBC& command, UnitSystem units);
+/// Sight height 0.05 m, 15 °C and 1013.25 hPa when not given. The values
+/// are first checked like every shot the engine flies (a velocity above 0,
+/// a positive mass and diameter, finite air, zero range and sight height);
+/// the air is not held to plausible ranges: the data may have been taken
+/// anywhere.
+Result<BcFitShot, Stop> bc_fit_shot(const commands::EstimateBC& command, UnitSystem units);
 
 /// Reads the data texts (or the four legacy drop options), the drag models
 /// and the shot. Errors in the order drop data, velocity data, no data, drag
-/// model. Without --zero-range, warns when a drop near zero beside a large
+/// model, then the shot's values. Without --zero-range, warns when a drop near zero beside a large
 /// one suggests the drops are below a zeroed line of sight.
-Result<BcEstimationRequest, AppError> gather_bc_estimation_inputs(const commands::EstimateBC& command,
+Result<BcEstimationRequest, Stop> gather_bc_estimation_inputs(const commands::EstimateBC& command,
                                                                   UnitSystem units, Diagnostics& diagnostics);
 
 /// The warning about drops that look zeroed (drops in metres), when some

@@ -22,6 +22,9 @@ commands::EstimateBC bullet() {
   return c;
 }
 
+// The message a stop shows, without the "Error: " of an error value.
+std::string message_of(const Stop& stop) { return stop.error ? stop.error->display : stop.line; }
+
 TEST(ParseBcFitModels, WordsInAnyCaseAroundBlanks) {
   const std::vector<DragModel> g1 = {DragModel::G1};
   const std::vector<DragModel> g7 = {DragModel::G7};
@@ -106,6 +109,38 @@ TEST(BcFitShot, ConvertsEachUnitSystemAndFillsDefaults) {
   EXPECT_TRUE(bc_fit_shot(c, UnitSystem::Metric).ok());
 }
 
+TEST(BcFitShot, RefusesAShotTheEngineCannotFly) {
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const double inf = std::numeric_limits<double>::infinity();
+  struct Case {
+    void (*set)(commands::EstimateBC&, double);
+    double value;
+    const char* line;
+  };
+  const Case cases[] = {
+      {[](commands::EstimateBC& c, double v) { c.velocity = v; }, 0.0,
+       "Error: --velocity must be a finite number above 0 and at most 6000; got 0"},
+      {[](commands::EstimateBC& c, double v) { c.temperature = v; }, nan,
+       "Error: --temperature must be a finite number; got NaN"},
+      {[](commands::EstimateBC& c, double v) { c.pressure = v; }, -inf,
+       "Error: --pressure must be a finite number; got -inf"},
+      {[](commands::EstimateBC& c, double v) { c.altitude = v; }, inf,
+       "Error: --altitude must be a finite number; got inf"},
+      {[](commands::EstimateBC& c, double v) { c.zero_range = v; }, nan,
+       "Error: --zero-range must be a finite number; got NaN"},
+      {[](commands::EstimateBC& c, double v) { c.sight_height = v; }, inf,
+       "Error: --sight-height must be a finite number; got inf"},
+  };
+  for (const Case& k : cases) {
+    commands::EstimateBC c = bullet();
+    k.set(c, k.value);
+    auto r = bc_fit_shot(c, UnitSystem::Imperial);
+    ASSERT_FALSE(r.ok()) << k.line;
+    EXPECT_EQ(r.error().text(), k.line);
+    EXPECT_EQ(r.error().status, 1);
+  }
+}
+
 TEST(GatherBcEstimationInputs, DataComesFromTheTextsOrAllFourLegacyOptions) {
   CapturedDiagnostics diagnostics;
   commands::EstimateBC c = bullet();
@@ -113,7 +148,7 @@ TEST(GatherBcEstimationInputs, DataComesFromTheTextsOrAllFourLegacyOptions) {
   c.velocity_data = "100,2600";
   c.drag_model = "g7";
   auto r = gather_bc_estimation_inputs(c, UnitSystem::Imperial, diagnostics);
-  ASSERT_TRUE(r.ok()) << r.error().debug;
+  ASSERT_TRUE(r.ok()) << r.error().text();
   EXPECT_EQ(r->drops, (std::vector<DataPair>{{100 * 0.9144, 2 * 0.0254}, {300 * 0.9144, 20 * 0.0254}}));
   EXPECT_EQ(r->velocities, (std::vector<DataPair>{{100 * 0.9144, 2600 * 0.3048}}));
   EXPECT_EQ(r->models, (std::vector<DragModel>{DragModel::G7}));
@@ -141,7 +176,7 @@ TEST(GatherBcEstimationInputs, DataComesFromTheTextsOrAllFourLegacyOptions) {
   c.drop2.reset();
   r = gather_bc_estimation_inputs(c, UnitSystem::Metric, diagnostics);
   ASSERT_FALSE(r.ok());
-  EXPECT_EQ(r.error().display,
+  EXPECT_EQ(message_of(r.error()),
             "No data provided. Supply drop data (--data \"d,drop;...\" or --distance1/--drop1/--distance2/--drop2) "
             "and/or velocity data (--velocity-data \"d,vel;...\").");
   EXPECT_EQ(diagnostics.text(), "");
@@ -184,7 +219,7 @@ TEST(GatherBcEstimationInputs, ErrorsComeInTheOrderOfTheSteps) {
     CapturedDiagnostics diagnostics;
     auto r = gather_bc_estimation_inputs(c, UnitSystem::Imperial, diagnostics);
     ASSERT_FALSE(r.ok()) << k.message;
-    EXPECT_EQ(r.error().display, k.message);
+    EXPECT_EQ(message_of(r.error()), k.message);
     EXPECT_EQ(diagnostics.text(), "");
   }
 }
