@@ -110,7 +110,7 @@ void warn_if_drops_look_zeroed(const std::vector<DataPair>& drops, UnitSystem un
 }
 
 Result<BcEstimationRequest, Stop> gather_bc_estimation_inputs(const commands::EstimateBC& command,
-                                                                  UnitSystem units, Diagnostics& diagnostics) {
+                                                              UnitSystem units, Diagnostics& diagnostics) {
   BcEstimationRequest request;
   // --data wins; the legacy options count only all four together.
   if (command.data) {

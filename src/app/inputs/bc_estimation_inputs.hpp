@@ -9,7 +9,6 @@
 #include <string_view>
 #include <vector>
 
-#include "app/app_error.hpp"
 #include "app/diagnostics.hpp"
 #include "app/inputs/data_pairs.hpp"
 #include "app/stop.hpp"
@@ -55,7 +54,7 @@ Result<BcFitShot, Stop> bc_fit_shot(const commands::EstimateBC& command, UnitSys
 /// model, then the shot's values. Without --zero-range, warns when a drop near zero beside a large
 /// one suggests the drops are below a zeroed line of sight.
 Result<BcEstimationRequest, Stop> gather_bc_estimation_inputs(const commands::EstimateBC& command,
-                                                                  UnitSystem units, Diagnostics& diagnostics);
+                                                              UnitSystem units, Diagnostics& diagnostics);
 
 /// The warning about drops that look zeroed (drops in metres), when some
 /// drop is within 0.05 m of zero and another beyond 0.25 m.
