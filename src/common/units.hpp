@@ -24,6 +24,8 @@ inline constexpr double kKgPerGrain = 6.479891e-5;
 inline constexpr double kMetresPerSecondPerMph = 0.44704;
 inline constexpr double kGrainsPerPound = 7000.0;
 inline constexpr double kMetresPerMillimetre = 0.001;
+/// millimetres per metre, for the lengths that are divided down to metres.
+inline constexpr double kMillimetresPerMetre = 1000.0;
 inline constexpr double kKgPerGram = 0.001;
 inline constexpr double kKmhPerMetrePerSecond = 3.6;
 inline constexpr double kMillimetresPerInch = 25.4;

@@ -13,6 +13,5 @@ Stop not_available(std::string_view what) {
   return AppError::message(std::string(what) + " is not yet available in this build");
 }
 
-Outcome run(const commands::EstimateBC&, const CommandContext&) { return make_err(not_available("estimate-bc")); }
 
 }  // namespace marvane
