@@ -29,7 +29,6 @@ inline constexpr double kMillimetresPerMetre = 1000.0;
 inline constexpr double kKgPerGram = 0.001;
 inline constexpr double kKmhPerMetrePerSecond = 3.6;
 inline constexpr double kMillimetresPerInch = 25.4;
-inline constexpr double kMillimetresPerMetre = 1000.0;
 inline constexpr double kCentimetresPerMetre = 100.0;
 inline constexpr double kMetresPerCentimetre = 0.01;
 /// grams per grain (the exact kKgPerGrain in grams, written out).
