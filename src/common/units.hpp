@@ -74,6 +74,8 @@ inline constexpr double kDegreesPerRadian = 180.0 / std::numbers::pi;
 inline constexpr double radians_from_degrees_pi_first(double degrees) {
   return degrees * std::numbers::pi / 180.0;
 }
+/// Minutes of angle per degree.
+inline constexpr double kMoaPerDegree = 60.0;
 /// MOA per radian used by the come-up, range and wind tables.
 inline constexpr double kTableMoaPerRadian = 3438.0;
 /// MOA per radian used by the zero command's sight adjustment.
