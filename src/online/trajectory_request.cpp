@@ -151,7 +151,7 @@ std::vector<std::pair<std::string, std::string>> trajectory_query(const Trajecto
 
   add("bc_value", format_number(r.bc_value));
   add("bc_type", r.bc_type);
-  number("bullet_mass", r.bullet_mass, [](double g) { return g / kGramsPerGrainRemote; }, 1);
+  number("bullet_mass", r.bullet_mass, [](double g) { return g / kGramsPerGrainRounded; }, 1);
   number("muzzle_velocity", r.muzzle_velocity, feet, 1);
   number("target_distance", r.target_distance, yards, 1);
   number("zero_distance", r.zero_distance, yards, 1);

@@ -377,7 +377,8 @@ Result<TrajectoryInputs, Stop> gather_trajectory_inputs(const commands::Trajecto
   MARVANE_TRY_ASSIGN(in.merged, merge_trajectory_inputs(args, context));
 
   // Correction tables and the summary of the values in effect.
-  BcCorrectionOutcome outcome = apply_bc_correction_tables(bc_correction_inputs(in.merged, args), context.diagnostics);
+  BcCorrectionOutcome outcome = apply_bc_correction_tables(bc_correction_inputs(in.merged, args),
+                                                           context.environment, context.diagnostics);
 
   std::optional<PdfMetadata> pdf_metadata;
   if (args.output == OutputFormat::Pdf) pdf_metadata = make_pdf_metadata(in.merged, args, context.diagnostics);

@@ -6,11 +6,13 @@
 #include <initializer_list>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace marvane {
 
 /// The cells joined by commas, without a line feed.
 std::string csv_cells(std::initializer_list<std::string> cells);
+std::string csv_cells(const std::vector<std::string>& cells);
 
 /// A text as one CSV cell: unchanged unless it holds a comma, a double
 /// quote, a carriage return or a line feed; then enclosed in double quotes
