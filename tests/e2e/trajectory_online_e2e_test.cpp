@@ -241,8 +241,9 @@ TEST_F(OnlineTrajectory, CompareShowsTheFirstTenPointsWhateverTheOutput) {
 TEST_F(OnlineTrajectory, PdfIsRefusedForRemoteResults) {
   answer(kThreePoints);
   RunResult r = run_online(with(kImperialShot, {"--online", "-o", "pdf", "--output-file", home_.file("card.pdf")}));
-  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.status, 1) << r.err;
   EXPECT_TRUE(r.out.empty());
+  EXPECT_FALSE(std::filesystem::exists(home_.file("card.pdf")));
   EXPECT_EQ(r.err,
             "Error: PDF output is not supported for API trajectory results.\n"
             "Hint: Use local calculation (without --online) for PDF dope card generation.\n");

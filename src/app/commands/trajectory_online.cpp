@@ -131,7 +131,12 @@ Outcome run_trajectory_online(const commands::Trajectory& command, const Traject
     out_write(format_trajectory_comparison(*response, local ? &*local : nullptr, config.units));
     return Unit{};
   }
-  return display_api_trajectory_result(*response, config.output, config.units, config.full, diagnostics);
+  if (config.output == OutputFormat::Pdf) {
+    // No card can be drawn from the service's points: a refusal, not a success.
+    diagnostics.line("Error: PDF output is not supported for API trajectory results.");
+    return make_err(Stop::with_line("Hint: Use local calculation (without --online) for PDF dope card generation."));
+  }
+  return display_api_trajectory_result(*response, config.output, config.units, config.full);
 }
 
 }  // namespace marvane

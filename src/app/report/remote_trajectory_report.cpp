@@ -217,21 +217,18 @@ std::string format_trajectory_comparison(const TrajectoryResponse& response, con
 }
 
 Result<Unit, AppError> display_api_trajectory_result(const TrajectoryResponse& response, OutputFormat format,
-                                                     UnitSystem units, bool full, Diagnostics& diagnostics) {
+                                                     UnitSystem units, bool full) {
   switch (format) {
-    case OutputFormat::Table:
-      out_write(format_remote_trajectory_table(response, units, full));
-      return Unit{};
     case OutputFormat::Json:
       return print_json(remote_trajectory_json(response, full));
     case OutputFormat::Csv:
       out_write(format_remote_trajectory_csv(response, units, full));
       return Unit{};
-    case OutputFormat::Pdf:
-      diagnostics.line("Error: PDF output is not supported for API trajectory results.");
-      diagnostics.line("Hint: Use local calculation (without --online) for PDF dope card generation.");
-      return Unit{};
+    case OutputFormat::Table:
+    case OutputFormat::Pdf:  // refused by the caller
+      break;
   }
+  out_write(format_remote_trajectory_table(response, units, full));
   return Unit{};
 }
 

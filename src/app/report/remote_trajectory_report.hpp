@@ -10,7 +10,6 @@
 #include <nlohmann/json_fwd.hpp>
 
 #include "app/app_error.hpp"
-#include "app/diagnostics.hpp"
 #include "cli/value_enums.hpp"
 #include "common/result.hpp"
 #include "engine/records.hpp"
@@ -34,9 +33,9 @@ std::string format_remote_trajectory_csv(const TrajectoryResponse& response, Uni
 std::string format_trajectory_comparison(const TrajectoryResponse& response, const TrajectoryResult* local,
                                          UnitSystem units);
 
-/// Writes the response in the chosen format to standard output; for PDF,
-/// two refusal lines on the diagnostics instead, and success.
+/// Writes the response as a table, JSON or CSV to standard output (PDF is
+/// the caller's to refuse: no card is drawn from remote points).
 Result<Unit, AppError> display_api_trajectory_result(const TrajectoryResponse& response, OutputFormat format,
-                                                     UnitSystem units, bool full, Diagnostics& diagnostics);
+                                                     UnitSystem units, bool full);
 
 }  // namespace marvane
