@@ -49,7 +49,7 @@ TEST_F(Entry, BranchesReturnTheirStatusAndLastLine) {
        "Error loading saved profile: Profile 'none' not found. Use 'marvane profile list' to see available "
        "profiles.\n"},
       {{"generate-bc-segments", "-b", "0.5", "-m", "175", "-d", "0.308", "-o", "pdf"},
-       0,
+       1,
        "Error: PDF output is not supported for BC segment generation.\n"
        "Hint: Use --output json, --output csv, or --output table instead.\n"},
   };
