@@ -145,7 +145,7 @@ class Run {
     }
   }
 
-  Vec3 force(const Vec3& r, const Vec3& v) const {
+  [[gnu::always_inline]] Vec3 force(const Vec3& r, const Vec3& v) const {
     return force_model::acceleration(force_, r, v, wind_);
   }
 
