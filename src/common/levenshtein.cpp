@@ -31,6 +31,18 @@ std::vector<char32_t> code_points(std::string_view text) {
 
 }  // namespace
 
+std::size_t levenshtein_length(std::string_view text) {
+  std::size_t count = 0;
+  std::size_t pos = 0;
+  while (pos < text.size()) {
+    char32_t c = 0;
+    const std::size_t len = decode_utf8(text, pos, c);
+    pos += len == 0 ? 1 : len;
+    ++count;
+  }
+  return count;
+}
+
 std::size_t levenshtein(std::string_view a, std::string_view b) {
   const std::vector<char32_t> s = code_points(a);
   const std::vector<char32_t> t = code_points(b);

@@ -10,4 +10,9 @@ namespace marvane {
 // that is not part of well-formed UTF-8 counts as one character of its own.
 std::size_t levenshtein(std::string_view a, std::string_view b);
 
+// The length of a text as levenshtein counts it (scalar values, and each
+// stray byte as one). The distance of two texts is at least the difference
+// of their lengths, which rules most pairs out without comparing them.
+std::size_t levenshtein_length(std::string_view text);
+
 }  // namespace marvane

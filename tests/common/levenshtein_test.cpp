@@ -29,7 +29,13 @@ TEST(Levenshtein, CountsEditsInCharactersNotBytes) {
   for (const auto& c : cases) {
     EXPECT_EQ(levenshtein(c.a, c.b), c.distance) << c.a << " / " << c.b;
     EXPECT_EQ(levenshtein(c.b, c.a), c.distance) << c.b << " / " << c.a;
+    // The length difference is a lower bound of the distance.
+    const std::size_t la = levenshtein_length(c.a);
+    const std::size_t lb = levenshtein_length(c.b);
+    EXPECT_LE(la > lb ? la - lb : lb - la, c.distance) << c.a << " / " << c.b;
   }
+  EXPECT_EQ(levenshtein_length("TEMPÉRATURE"), 11u);
+  EXPECT_EQ(levenshtein_length("日本\xFF\xFF"), 4u);
 }
 
 TEST(UnicodeUpper, UpperCasesBeyondAscii) {

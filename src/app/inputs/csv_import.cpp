@@ -30,9 +30,14 @@ CanonicalHeader canonicalize_csv_header(std::string_view cell) {
     if (upper == known) return {upper, std::nullopt};
   }
 
+  // Names are ASCII, so their length in characters is their size. A cell
+  // whose length differs from a name's by more than two cannot be within
+  // two edits of it and is not compared (a heading cell may be megabytes).
+  const std::size_t length = levenshtein_length(upper);
   std::optional<std::string_view> best;
   std::size_t best_distance = 3;
   for (std::string_view known : KNOWN_CSV_COLUMNS) {
+    if (length > known.size() + 2 || known.size() > length + 2) continue;
     const std::size_t d = levenshtein(upper, known);
     if (d >= 1 && d <= 2 && d < best_distance) {
       best = known;

@@ -4,6 +4,7 @@
 // file system. Every failure is an IoError value naming the path and the
 // system's reason. Tests derive from it to make one step fail.
 
+#include <cstddef>
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -32,8 +33,12 @@ class FileSystem {
   virtual Result<Unit, AppError> create_folders(const std::filesystem::path& folder);
   /// True when anything (file, folder, link target) is at the path.
   virtual bool exists(const std::filesystem::path& path) const;
-  /// The whole file's bytes.
-  virtual Result<std::string, AppError> read_file(const std::filesystem::path& path) const;
+  /// The whole file's bytes; a file larger than `limit` bytes is refused,
+  /// by its size before anything is read, or, when the size is not known
+  /// ahead (a device, a pipe), once more than `limit` bytes have come.
+  virtual Result<std::string, AppError> read_file(const std::filesystem::path& path, std::size_t limit) const;
+  /// The whole file's bytes, however many.
+  Result<std::string, AppError> read_file(const std::filesystem::path& path) const;
   /// The paths of the folder's entries, in no particular order.
   virtual Result<std::vector<std::filesystem::path>, AppError> list_folder(
       const std::filesystem::path& folder) const;
