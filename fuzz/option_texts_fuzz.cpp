@@ -1,0 +1,56 @@
+// Feeds arbitrary bytes to the readers of the small option texts: the wind
+// and BC segments and the powder-temperature curve, in both unit systems.
+// What they accept must be usable as it stands.
+
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "app/inputs/option_text.hpp"
+#include "engine/wind.hpp"
+#include "fuzz_files.hpp"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  using namespace marvane;
+  using fuzz::broken;
+  const std::string_view text = fuzz::text_of(data, size);
+  for (const bool imperial : {true, false}) {
+    const UnitSystem units = imperial ? UnitSystem::Imperial : UnitSystem::Metric;
+
+    const auto wind = wind::parse_wind_segment_str(text, imperial);
+    if (wind.ok() && !(std::isfinite(wind->speed) && std::isfinite(wind->angle) &&
+                       std::isfinite(wind->until_distance))) {
+      broken("a wind segment that is not finite");
+    }
+    if (!wind.ok() && wind.error().empty()) broken("a wind refusal without a message");
+
+    const auto band = parse_bc_segment_arg(text, units);
+    if (band.ok() && !(band->velocity_min_fps < band->velocity_max_fps && band->bc > 0)) {
+      broken("a BC band out of order or without a BC");
+    }
+
+    const auto curve = parse_powder_temp_curve(text, units);
+    if (curve.ok()) {
+      if (curve->size() < 2) broken("a curve of fewer than two points");
+      for (std::size_t i = 0; i < curve->size(); ++i) {
+        const auto [temperature, velocity] = (*curve)[i];
+        if (!std::isfinite(temperature) || !(velocity > 0)) broken("a curve point out of range");
+        if (i > 0 && !((*curve)[i - 1].first < temperature)) broken("a curve not sorted by temperature");
+      }
+    }
+
+    // The lists: the text split at ';' as repeated options.
+    std::vector<std::string> texts;
+    std::size_t start = 0;
+    while (start <= text.size()) {
+      const std::size_t end = std::min(text.find(';', start), text.size());
+      texts.emplace_back(text.substr(start, end - start));
+      start = end + 1;
+    }
+    (void)parse_bc_segment_args(texts, units);
+    (void)parse_wind_segment_args(texts, units);
+  }
+  return 0;
+}
