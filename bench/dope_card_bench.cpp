@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "app/report/dope_card.hpp"
+#include "app/report/pdf_writer.hpp"
 
 namespace {
 
@@ -31,6 +32,7 @@ void BM_GenerateDopeCard(benchmark::State& state) {
   const auto config = marvane::make_dope_card_config(metadata, marvane::DragModelArg::G7, 0.315);
   const auto rows = card_rows(static_cast<int>(state.range(0)));
   const marvane::DopeCardEnvironment environment;  // built-in fonts
+  marvane::use_pdf_module_file(MARVANE_PDF_MODULE);
   std::size_t bytes = 0;
   for (auto _ : state) {
     auto pdf = marvane::generate_dope_card_pdf(config, rows, environment);

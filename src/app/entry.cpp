@@ -42,7 +42,7 @@ int run_marvane(const std::vector<std::string>& argv, const AppSystem& system) {
       return final_status(outcome.exit_status);
     }
     const Cli cli = std::move(parsed).value();
-    const CommandContext context{cli.units, system.diagnostics, system.environment, system.files};
+    const CommandContext context{cli.units, system.diagnostics, system.environment, system.files, system.clock};
     const Outcome outcome = dispatch(cli, context);
     if (!outcome.ok()) {
       const Stop& stop = outcome.error();

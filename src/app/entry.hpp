@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "app/diagnostics.hpp"
+#include "app/inputs/clock.hpp"
 #include "app/inputs/environment.hpp"
 #include "app/inputs/file_system.hpp"
 
@@ -18,12 +19,13 @@ namespace marvane {
 /// process.
 void prepare_standard_streams();
 
-/// The world a run reaches: where diagnostics go, the environment and the
-/// file system.
+/// The world a run reaches: where diagnostics go, the environment, the
+/// file system and the wall clock.
 struct AppSystem {
   Diagnostics& diagnostics;
   const Environment& environment;
   FileSystem& files;
+  WallClock clock = system_wall_clock();
 };
 
 /// Runs marvane with the process arguments (the first is the program path)

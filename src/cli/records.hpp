@@ -189,7 +189,7 @@ struct TrueVelocity {
   double diameter = 0.0;
   std::optional<double> chrono_velocity;
   double zero_distance = 100.0;
-  double sight_height = 2.0;
+  std::optional<double> sight_height;  // absent: 2 in or 50 mm
   std::optional<double> temperature;
   std::optional<double> pressure;
   double humidity = 50.0;

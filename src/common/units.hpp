@@ -24,9 +24,13 @@ inline constexpr double kKgPerGrain = 6.479891e-5;
 inline constexpr double kMetresPerSecondPerMph = 0.44704;
 inline constexpr double kGrainsPerPound = 7000.0;
 inline constexpr double kMetresPerMillimetre = 0.001;
+/// millimetres per metre, for the lengths that are divided down to metres.
+inline constexpr double kMillimetresPerMetre = 1000.0;
 inline constexpr double kKgPerGram = 0.001;
 inline constexpr double kKmhPerMetrePerSecond = 3.6;
 inline constexpr double kMillimetresPerInch = 25.4;
+inline constexpr double kCentimetresPerMetre = 100.0;
+inline constexpr double kMetresPerCentimetre = 0.01;
 /// grams per grain (the exact kKgPerGrain in grams, written out).
 inline constexpr double kGramsPerGrain = 0.06479891;
 inline constexpr double kKmhPerMph = 1.609344;
@@ -59,6 +63,11 @@ inline constexpr double kInchesPerMetre = 39.3701;
 inline constexpr double kFootPoundsPerJoule = 0.737562;
 /// grams → grains.
 inline constexpr double kGrainsPerGram = 15.4324;
+/// grams per grain of velocity truing's working values (metric weights are
+/// divided by it).
+inline constexpr double kGramsPerGrainTruing = 0.0647989;
+/// kilograms per grain of the local velocity truing.
+inline constexpr double kKgPerGrainTruing = 6.47989e-5;
 /// kilograms → grains, the double nearest 1 / kKgPerGrain (the default-twist
 /// rule multiplies by it where other formulas divide by kKgPerGrain).
 inline constexpr double kGrainsPerKg = 15432.358352941432;
@@ -74,6 +83,8 @@ inline constexpr double kDegreesPerRadian = 180.0 / std::numbers::pi;
 inline constexpr double radians_from_degrees_pi_first(double degrees) {
   return degrees * std::numbers::pi / 180.0;
 }
+/// Minutes of angle per degree.
+inline constexpr double kMoaPerDegree = 60.0;
 /// MOA per radian used by the come-up, range and wind tables.
 inline constexpr double kTableMoaPerRadian = 3438.0;
 /// MOA per radian used by the zero command's sight adjustment.

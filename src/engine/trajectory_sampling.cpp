@@ -168,7 +168,13 @@ std::vector<TrajectorySample> sample_trajectory(const TrajectoryData& data,
 
   const std::size_t n_points = data.positions.size();
   thread_local Columns columns;
-  auto& [xs, ys, zs, speeds, energies] = columns;
+  // Plain references, not a structured binding: the lambda below captures
+  // them, which clang 14 (the fuzzing build) does not allow for bindings.
+  auto& xs = columns.xs;
+  auto& ys = columns.ys;
+  auto& zs = columns.zs;
+  auto& speeds = columns.speeds;
+  auto& energies = columns.energies;
   for (auto* column : {&xs, &ys, &zs, &speeds, &energies}) column->clear();
   for (const Vec3& p : data.positions) {
     xs.push_back(p.x);

@@ -44,7 +44,14 @@ CommandOutput run_command(const std::string& command) {
   return result;
 }
 
-std::string shell_arg(const fs::path& path) { return "'" + path.string() + "'"; }
+// Appended piecewise: g++ 12 warns, wrongly, of overlapping copies in
+// "'" + text in Release builds.
+std::string shell_arg(const fs::path& path) {
+  std::string arg = "'";
+  arg += path.string();
+  arg += "'";
+  return arg;
+}
 
 // The output of one of the PDF tools; fails the test when the tool fails.
 std::string tool_output(const std::string& command) {

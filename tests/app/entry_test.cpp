@@ -46,9 +46,7 @@ TEST_F(Entry, BranchesReturnTheirStatusAndLastLine) {
       {{"trajectory", "-m", "168", "-d", "0.308", "--online"},
        1,
        "Error: \"trajectory --online/--compare is not yet available in this build\"\n"},
-      {{"monte-carlo", "-v", "2800", "-a", "0", "-b", "0.5", "-m", "168", "-d", "0.308"},
-       1,
-       "Error: \"monte-carlo is not yet available in this build\"\n"},
+      {{"stability", "-l", "1.215", "-t", "10"}, 1, "Error: --mass is required (or use --profile)\n"},
       {{"trajectory", "--saved-profile", "none"},
        1,
        "Error loading saved profile: Profile 'none' not found. Use 'marvane profile list' to see available "

@@ -132,7 +132,7 @@ TEST(MarvaneCli, OtherSubcommandsDecodeTheirDefaults) {
     EXPECT_EQ(t.range, 600);
     EXPECT_EQ(t.drag_model, DragModelArg::G1);
     EXPECT_EQ(t.zero_distance, 100.0);
-    EXPECT_EQ(t.sight_height, 2.0);
+    EXPECT_FALSE(t.sight_height.has_value());
     EXPECT_EQ(t.units, UnitSystem::Imperial);
     EXPECT_EQ(t.api_timeout, 10u);
     EXPECT_FALSE(t.bc_table_auto || t.offline || t.offline_fallback);

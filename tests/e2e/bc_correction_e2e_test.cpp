@@ -2,14 +2,19 @@
 // run as a program against table files made by make_bc_table.
 
 #include <cmath>
+#include <cstdio>
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
+#include <zlib.h>
 
 #include "common/number_text.hpp"
+#include "support/bc_table_fixtures.hpp"
 #include "support/child_process.hpp"
+#include "support/http_test_server.hpp"
 
 namespace marvane::e2e {
 namespace {
@@ -106,14 +111,88 @@ TEST(BcCorrectionCommand, Bc5dFolderIsLoadedAndItsLadderPrinted) {
   EXPECT_FALSE(contains(r.err, "download"));
 }
 
-TEST(BcCorrectionCommand, TableDownloadIsNotAvailableAndTheRunGoesOn) {
-  const RunResult r = run(with(kShot, {"--bc-table-auto"}));
+// A table server holding the BC5D table of 0.308 in.
+class Bc5dTableServer {
+ public:
+  const std::string table = test_fixtures::bc5d_fixture_bytes(0.308f);
+
+  Bc5dTableServer() {
+    const uLong crc = crc32(crc32(0L, Z_NULL, 0), reinterpret_cast<const Bytef*>(table.data()),
+                            static_cast<uInt>(table.size()));
+    char hex[9];
+    std::snprintf(hex, sizeof hex, "%08lx", static_cast<unsigned long>(crc));
+    server.on("/bc5d/manifest.json", reply(200, R"({"version": "1", "tables": {"308": {"file": "bc5d_308.bin", )"
+                                                R"("size": 1, "crc32": ")" + std::string(hex) + R"("}}})"));
+    server.on("/bc5d/bc5d_308.bin", reply(200, table));
+  }
+
+  std::string url() const { return server.base_url() + "/bc5d/"; }
+
+  HttpTestServer server;
+};
+
+// A run of the shot with the table fetched from the server into the cache.
+RunResult run_auto(const Bc5dTableServer& tables, const std::vector<std::pair<std::string, std::string>>& env) {
+  RunOptions options;
+  options.args = with(kShot, {"--bc-table-auto", "--bc-table-url", tables.url(), "-o", "json"});
+  options.env = env;
+  return run(options);
+}
+
+TEST(BcCorrectionCommand, AutoFetchedTableIsAppliedAsFromItsFolder) {
+  Bc5dTableServer tables;
+  TempDir home;
+  TempDir cache;
+  const RunResult r = run_auto(tables, {{"HOME", home.path.string()}, {"XDG_CACHE_HOME", cache.path.string()}});
+  ASSERT_EQ(r.status, 0) << r.err;
+  const auto err = e2e::lines(r.err);
+  ASSERT_GE(err.size(), 4u) << r.err;
+  EXPECT_EQ(err[0], "Downloading BC5D table: bc5d_308.bin...");
+  EXPECT_EQ(err[1], "Downloaded bc5d_308.bin (" + std::to_string(tables.table.size()) + " bytes)");
+  EXPECT_TRUE(err[2].starts_with("BC5D Table: Loaded caliber 0.308 ")) << err[2];
+  EXPECT_TRUE(err.back().starts_with("Effective values: ")) << err.back();
+
+  const std::string folder = (cache.path / "marvane-engine" / "bc5d").string();
+  const RunResult local = run(with(kShot, {"--bc-table-dir", folder, "-o", "json"}));
+  ASSERT_EQ(local.status, 0) << local.err;
+  EXPECT_EQ(r.out, local.out);
+  EXPECT_NE(r.out, run(with(kShot, {"-o", "json"})).out);
+
+  // The next run finds the table in the cache: only the manifest is fetched.
+  const RunResult again = run_auto(tables, {{"HOME", home.path.string()}, {"XDG_CACHE_HOME", cache.path.string()}});
+  ASSERT_EQ(again.status, 0) << again.err;
+  EXPECT_FALSE(contains(again.err, "Download")) << again.err;
+  EXPECT_EQ(again.out, r.out);
+  const auto seen = tables.server.requests();
+  ASSERT_EQ(seen.size(), 3u);
+  EXPECT_EQ(seen[2].path, "/bc5d/manifest.json");
+}
+
+TEST(BcCorrectionCommand, ARelativeOrEmptyXdgCacheHomeLeavesTheCacheInTheHomeFolder) {
+  Bc5dTableServer tables;
+  for (const char* xdg : {"cache", ""}) {
+    SCOPED_TRACE(xdg);
+    TempDir home;
+    const RunResult r = run_auto(tables, {{"HOME", home.path.string()}, {"XDG_CACHE_HOME", xdg}});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_TRUE(std::filesystem::exists(home.path / ".cache" / "marvane-engine" / "bc5d" / "bc5d_308.bin"));
+  }
+}
+
+TEST(BcCorrectionCommand, AFailedTableDownloadWarnsAndTheRunGoesOn) {
+  TempDir home;
+  RunOptions options;
+  options.args = with(kShot, {"--bc-table-auto", "--bc-table-url",
+                              "http://127.0.0.1:" + std::to_string(unused_local_port())});
+  options.env = {{"HOME", home.path.string()}};
+  options.unset_env = {"XDG_CACHE_HOME"};
+  const RunResult r = run(options);
   EXPECT_EQ(r.status, 0) << r.err;
   const auto lines = e2e::lines(r.err);
   ASSERT_EQ(lines.size(), 2u) << r.err;
-  EXPECT_TRUE(lines[0].starts_with("Warning: BC5D table download failed: ")) << lines[0];
+  EXPECT_TRUE(lines[0].starts_with("Warning: Network error: Connection failed: ")) << lines[0];
   EXPECT_EQ(lines[1], "         Continuing without BC5D correction table.");
-  EXPECT_FALSE(r.out.empty());
+  EXPECT_EQ(r.out, run(kShot).out);
 }
 
 // The drop (second CSV column) of the sampled row at the given distance.

@@ -13,14 +13,5 @@ Stop not_available(std::string_view what) {
   return AppError::message(std::string(what) + " is not yet available in this build");
 }
 
-Outcome run(const commands::MonteCarlo&, const CommandContext&) { return make_err(not_available("monte-carlo")); }
-Outcome run(const commands::Zero&, const CommandContext&) { return make_err(not_available("zero")); }
-Outcome run(const commands::EstimateBC&, const CommandContext&) { return make_err(not_available("estimate-bc")); }
-Outcome run(const commands::TrueVelocity&, const CommandContext&) { return make_err(not_available("true-velocity")); }
-Outcome run(const commands::Mpbr&, const CommandContext&) { return make_err(not_available("mpbr")); }
-Outcome run(const commands::ComeUps&, const CommandContext&) { return make_err(not_available("come-ups")); }
-Outcome run(const commands::WindCard&, const CommandContext&) { return make_err(not_available("wind-card")); }
-Outcome run(const commands::Stability&, const CommandContext&) { return make_err(not_available("stability")); }
-Outcome run(const commands::RangeTable&, const CommandContext&) { return make_err(not_available("range-table")); }
 
 }  // namespace marvane

@@ -4,6 +4,7 @@
 #include "app/commands/trajectory_figures.hpp"
 #include "app/commands/trajectory_shot.hpp"
 #include "app/inputs/trajectory_inputs.hpp"
+#include "app/report/dope_card.hpp"
 #include "app/report/json.hpp"
 #include "app/report/streams.hpp"
 #include "app/report/trajectory_report.hpp"
@@ -12,7 +13,29 @@
 
 namespace marvane {
 
-Result<Unit, AppError> run_trajectory(const TrajectoryConfig& config, Diagnostics& diagnostics) {
+namespace {
+
+// The PDF output of a solved run: the card and its two confirmation lines.
+// Fonts are looked up beside the executable and in the user's home folder
+// only, never in the current folder.
+Result<Unit, AppError> write_trajectory_card(const TrajectoryConfig& config, const TrajectoryResult& result,
+                                             const CommandContext& context) {
+  auto home = home_folder(context.environment);
+  DopeCardEnvironment card_environment;
+  card_environment.font_folders = dope_card_font_folders(
+      running_executable_path(), home.ok() ? std::optional(home.value()) : std::nullopt);
+  card_environment.now = context.clock;
+  MARVANE_TRY_ASSIGN(const DopeCardWritten written,
+                     write_dope_card(config.pdf_metadata.value_or(PdfMetadata{}), result.sampled_points,
+                                     config.drag_model, config.bc, card_environment));
+  for (const std::string& line : dope_card_written_lines(written)) context.diagnostics.line(line);
+  return Unit{};
+}
+
+}  // namespace
+
+Result<Unit, AppError> run_trajectory(const TrajectoryConfig& config, const CommandContext& context) {
+  Diagnostics& diagnostics = context.diagnostics;
   const double twist = trajectory_twist(config);
   const BallisticInputs inputs = build_ballistic_inputs(config, twist);
   // Unwrapped by hand: through MARVANE_TRY_ASSIGN g++ 12 warns, wrongly, of
@@ -40,7 +63,7 @@ Result<Unit, AppError> run_trajectory(const TrajectoryConfig& config, Diagnostic
       out_write(format_trajectory_csv(config, result, figures));
       return Unit{};
     case OutputFormat::Pdf:
-      return make_err(AppError::message("PDF dope card output is not yet available in this build"));
+      return write_trajectory_card(config, result, context);
   }
   return Unit{};
 }
@@ -48,7 +71,7 @@ Result<Unit, AppError> run_trajectory(const TrajectoryConfig& config, Diagnostic
 Outcome run(const commands::Trajectory& command, const CommandContext& context) {
   MARVANE_TRY_ASSIGN(const TrajectoryInputs inputs, gather_trajectory_inputs(command, context));
   if (command.online || command.compare) return make_err(not_available("trajectory --online/--compare"));
-  return run_trajectory(inputs.config, context.diagnostics);
+  return run_trajectory(inputs.config, context);
 }
 
 }  // namespace marvane

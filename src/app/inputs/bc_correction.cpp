@@ -1,5 +1,6 @@
 #include "app/inputs/bc_correction.hpp"
 
+#include "app/inputs/bc5d_download.hpp"
 #include "app/inputs/bc5d_ladder.hpp"
 #include "app/inputs/model_choice.hpp"
 #include "app/inputs/unit_converter.hpp"
@@ -54,22 +55,22 @@ std::optional<BcCorrectionOutcome> apply_bccr_table(const BcCorrectionInputs& in
   return outcome;
 }
 
-// The folder to read BC5D tables from, if any. Downloading tables is not
-// part of this build: --bc-table-auto reports that and goes on without.
+// The folder to read BC5D tables from, if any: --bc-table-dir, else the
+// folder of the table --bc-table-auto fetched into the cache.
 std::optional<std::filesystem::path> bc5d_table_folder(const BcCorrectionInputs& inputs,
-                                                       Diagnostics& diagnostics) {
+                                                       const Environment& environment, Diagnostics& diagnostics) {
   if (inputs.bc_table_dir) return inputs.bc_table_dir;
   if (inputs.bc_table_auto) {
-    diagnostics.line("Warning: BC5D table download failed: downloading tables is not available in this build");
-    diagnostics.line("         Continuing without BC5D correction table.");
+    return download_bc5d_table_folder(inputs.bc_table_url, inputs.bc_table_refresh, inputs.caliber_in, environment,
+                                      diagnostics);
   }
   return std::nullopt;
 }
 
 // Step 2: the per-caliber BC5D table of a folder.
 std::optional<BcCorrectionOutcome> apply_bc5d_table(const BcCorrectionInputs& inputs,
-                                                    Diagnostics& diagnostics) {
-  const std::optional<std::filesystem::path> folder = bc5d_table_folder(inputs, diagnostics);
+                                                    const Environment& environment, Diagnostics& diagnostics) {
+  const std::optional<std::filesystem::path> folder = bc5d_table_folder(inputs, environment, diagnostics);
   if (!folder) return std::nullopt;
 
   Bc5dTableManager manager(*folder);
@@ -143,10 +144,11 @@ std::string format_bc_summary(const BcCorrectionInputs& inputs, const BcCorrecti
   return text;
 }
 
-BcCorrectionOutcome apply_bc_correction_tables(const BcCorrectionInputs& inputs, Diagnostics& diagnostics) {
+BcCorrectionOutcome apply_bc_correction_tables(const BcCorrectionInputs& inputs, const Environment& environment,
+                                               Diagnostics& diagnostics) {
   std::optional<BcCorrectionOutcome> applied;
   if (inputs.bc_table) applied = apply_bccr_table(inputs, *inputs.bc_table, diagnostics);
-  if (!applied) applied = apply_bc5d_table(inputs, diagnostics);
+  if (!applied) applied = apply_bc5d_table(inputs, environment, diagnostics);
 
   BcCorrectionOutcome outcome;
   if (applied) {

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "app/diagnostics.hpp"
+#include "app/inputs/environment.hpp"
 #include "app/inputs/csv_import.hpp"
 #include "cli/value_enums.hpp"
 #include "engine/records.hpp"
@@ -58,12 +59,14 @@ struct BcCorrectionOutcome {
   double factor = 1.0;                          // that muzzle factor (1 without one)
 };
 
-/// Loads the BCCR table of --bc-table, else the BC5D table of --bc-table-dir,
+/// Loads the BCCR table of --bc-table, else the BC5D table of --bc-table-dir
+/// or of --bc-table-auto (fetched into the cache the environment names),
 /// and derives the final BC and the velocity bands; then prints the summary
 /// of the velocity and BC in effect. Progress and warnings go to the
-/// diagnostics. A table that cannot be used is reported (BCCR) or skipped
-/// (BC5D), never an error.
-BcCorrectionOutcome apply_bc_correction_tables(const BcCorrectionInputs& inputs, Diagnostics& diagnostics);
+/// diagnostics. A table that cannot be had or used is reported (BCCR, a
+/// failed download) or skipped (BC5D), never an error.
+BcCorrectionOutcome apply_bc_correction_tables(const BcCorrectionInputs& inputs, const Environment& environment,
+                                               Diagnostics& diagnostics);
 
 /// The summary lines ("Effective values: ..."), empty when no CSV cell,
 /// saved profile or table factor is involved.

@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <random>
 #include <system_error>
 
@@ -19,6 +20,88 @@
 namespace marvane {
 
 namespace fs = std::filesystem;
+
+namespace {
+
+int write_to_descriptor(int fd, std::string_view bytes) {
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return errno;
+    }
+    done += static_cast<std::size_t>(n);
+  }
+  return 0;
+}
+
+// A new, empty file beside the target with a random name, opened for
+// writing; O_EXCL makes sure it is ours and not something planted there.
+// The descriptor, or -1 with the reason in `err`.
+int create_temporary(const fs::path& folder, const std::string& base_name, fs::path& temp, int& err) {
+  std::random_device rd;
+  std::uniform_int_distribution<unsigned long long> pick;
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    char suffix[32];
+    std::snprintf(suffix, sizeof suffix, "%016llx", pick(rd));
+    temp = folder / ("." + base_name + "." + suffix + ".tmp");
+    int fd;
+    do {
+      fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    } while (fd < 0 && errno == EINTR);
+    if (fd >= 0) return fd;
+    if (errno != EEXIST) {
+      err = errno;
+      return -1;
+    }
+  }
+  err = EEXIST;
+  return -1;
+}
+
+// Makes the rename itself durable; a folder that cannot be synced is no
+// reason to report the written file as lost.
+void sync_folder(const fs::path& folder) {
+  const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return;
+  ::fsync(fd);
+  ::close(fd);
+}
+
+using DescriptorWriter = std::function<int(int fd, std::string_view bytes)>;
+
+Result<Unit, AppError> replace_atomically(const fs::path& target, std::string_view bytes,
+                                          const DescriptorWriter& write) {
+  const std::string base_name = target.filename().string();
+  if (base_name.empty() || base_name == "." || base_name == "..") {
+    return make_err(io_error("cannot write", target, EISDIR));
+  }
+  const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
+
+  fs::path temp;
+  int err = 0;
+  int fd = create_temporary(folder, base_name, temp, err);
+  if (fd < 0) return make_err(io_error("cannot create a temporary file in", folder, err));
+
+  auto fail = [&](const char* what, int error_number) {
+    if (fd >= 0) ::close(fd);
+    ::unlink(temp.c_str());
+    return make_err(io_error(what, target, error_number));
+  };
+  if (const int write_error = write(fd, bytes); write_error != 0) return fail("cannot write", write_error);
+  if (::fsync(fd) != 0) return fail("cannot write", errno);
+  const int closed = ::close(fd);
+  fd = -1;
+  if (closed != 0) return fail("cannot write", errno);
+  // rename() replaces the directory entry: a symlink at the target is
+  // replaced, and a folder there makes it fail.
+  if (::rename(temp.c_str(), target.c_str()) != 0) return fail("cannot replace", errno);
+  sync_folder(folder);
+  return Unit{};
+}
+
+}  // namespace
 
 AppError io_error(std::string message) {
   std::string debug = "IoError { message: " + debug_quote(message) + " }";
@@ -37,21 +120,7 @@ int open_for_reading(const fs::path& path) {
   return fd;
 }
 
-Result<Unit, AppError> FileSystem::create_folders(const fs::path& folder) {
-  std::error_code ec;
-  fs::create_directories(folder, ec);
-  if (ec) {
-    return make_err(io_error("cannot create the folder " + debug_quote(folder.string()) + ": " + ec.message()));
-  }
-  return Unit{};
-}
-
-bool FileSystem::exists(const fs::path& path) const {
-  struct stat st{};
-  return ::stat(path.c_str(), &st) == 0;
-}
-
-Result<std::string, AppError> FileSystem::read_file(const fs::path& path, std::size_t limit) const {
+Result<std::string, AppError> read_whole_file(const fs::path& path, std::size_t limit) {
   const int fd = open_for_reading(path);
   if (fd < 0) return make_err(io_error("cannot open", path, errno));
   const auto too_large = [&] {
@@ -67,7 +136,7 @@ Result<std::string, AppError> FileSystem::read_file(const fs::path& path, std::s
     return too_large();
   }
   std::string text;
-  std::array<char, 16384> buf{};
+  std::array<char, 65536> buf{};
   while (true) {
     // One byte past the limit is enough to know the file is too large.
     const std::size_t room = limit - std::min(limit, text.size());
@@ -85,6 +154,28 @@ Result<std::string, AppError> FileSystem::read_file(const fs::path& path, std::s
   }
   ::close(fd);
   return text;
+}
+
+Result<Unit, AppError> write_file_atomically(const fs::path& target, std::string_view bytes) {
+  return replace_atomically(target, bytes, write_to_descriptor);
+}
+
+Result<Unit, AppError> FileSystem::create_folders(const fs::path& folder) {
+  std::error_code ec;
+  fs::create_directories(folder, ec);
+  if (ec) {
+    return make_err(io_error("cannot create the folder " + debug_quote(folder.string()) + ": " + ec.message()));
+  }
+  return Unit{};
+}
+
+bool FileSystem::exists(const fs::path& path) const {
+  struct stat st{};
+  return ::stat(path.c_str(), &st) == 0;
+}
+
+Result<std::string, AppError> FileSystem::read_file(const fs::path& path, std::size_t limit) const {
+  return read_whole_file(path, limit);
 }
 
 Result<std::string, AppError> FileSystem::read_file(const fs::path& path) const {
@@ -107,53 +198,10 @@ Result<std::vector<fs::path>, AppError> FileSystem::list_folder(const fs::path& 
   return entries;
 }
 
-int FileSystem::write_all(int fd, std::string_view text) {
-  std::size_t done = 0;
-  while (done < text.size()) {
-    const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return errno;
-    }
-    done += static_cast<std::size_t>(n);
-  }
-  return 0;
-}
+int FileSystem::write_all(int fd, std::string_view text) { return write_to_descriptor(fd, text); }
 
 Result<Unit, AppError> FileSystem::replace_file(const fs::path& path, std::string_view text) {
-  const fs::path folder = path.parent_path();
-  const std::string base_name = path.stem().string();
-  std::random_device rd;
-  std::uniform_int_distribution<unsigned long long> pick;
-  fs::path temp;
-  int fd = -1;
-  for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-    char suffix[32];
-    std::snprintf(suffix, sizeof suffix, "%016llx", pick(rd));
-    temp = folder / ("." + base_name + "." + suffix + ".tmp");
-    do {
-      fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    } while (fd < 0 && errno == EINTR);
-    if (fd < 0 && errno != EEXIST) return make_err(io_error("cannot create", temp, errno));
-  }
-  if (fd < 0) return make_err(io_error("cannot create a temporary file in", folder, EEXIST));
-
-  auto fail = [&](const char* what, int err) {
-    if (fd >= 0) ::close(fd);
-    ::unlink(temp.c_str());
-    return make_err(io_error(what, temp, err));
-  };
-  if (const int err = write_all(fd, text); err != 0) return fail("cannot write", err);
-  if (::fsync(fd) != 0) return fail("cannot write", errno);
-  const int closed = ::close(fd);
-  fd = -1;
-  if (closed != 0) return fail("cannot write", errno);
-  if (::rename(temp.c_str(), path.c_str()) != 0) {
-    const int err = errno;
-    ::unlink(temp.c_str());
-    return make_err(io_error("cannot replace", path, err));
-  }
-  return Unit{};
+  return replace_atomically(path, text, [this](int fd, std::string_view bytes) { return write_all(fd, bytes); });
 }
 
 Result<Unit, AppError> FileSystem::remove_file(const fs::path& path) {

@@ -1,11 +1,15 @@
 #pragma once
 
-// The file operations of the per-user stores (saved profiles), on the local
-// file system. Every failure is an IoError value naming the path and the
-// system's reason. Tests derive from it to make one step fail.
+// The file operations of the commands on the local file system: whole-file
+// reads, and whole-file writes that readers see either complete or not at
+// all. Every failure is an IoError value naming the path and the system's
+// reason. The per-user stores (saved profiles) reach them through
+// FileSystem, which tests derive from to make one step fail.
 
 #include <cstddef>
+#include <cstddef>
 #include <filesystem>
+#include <limits>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -25,6 +29,20 @@ AppError io_error(std::string_view what, const std::filesystem::path& path, int 
 /// or -1 with errno set.
 int open_for_reading(const std::filesystem::path& path);
 
+/// The whole file's bytes; a file larger than `limit` bytes is refused, by
+/// its size before anything is read, or, when the size is not known ahead
+/// (a device, a pipe), once more than `limit` bytes have come.
+Result<std::string, AppError> read_whole_file(const std::filesystem::path& path,
+                                              std::size_t limit = std::numeric_limits<std::size_t>::max());
+
+/// Writes the bytes to `target`, replacing what was there, so that readers
+/// see either the old file or the whole new one: the bytes go to a fresh
+/// hidden file in the same folder, are synced to disk and renamed over the
+/// target. A symbolic link at the target is replaced, not followed. On
+/// failure the target is unchanged and the temporary file is removed; the
+/// error names the file and the system's reason.
+Result<Unit, AppError> write_file_atomically(const std::filesystem::path& target, std::string_view bytes);
+
 class FileSystem {
  public:
   virtual ~FileSystem() = default;
@@ -33,18 +51,15 @@ class FileSystem {
   virtual Result<Unit, AppError> create_folders(const std::filesystem::path& folder);
   /// True when anything (file, folder, link target) is at the path.
   virtual bool exists(const std::filesystem::path& path) const;
-  /// The whole file's bytes; a file larger than `limit` bytes is refused,
-  /// by its size before anything is read, or, when the size is not known
-  /// ahead (a device, a pipe), once more than `limit` bytes have come.
+  /// read_whole_file with its limit.
   virtual Result<std::string, AppError> read_file(const std::filesystem::path& path, std::size_t limit) const;
   /// The whole file's bytes, however many.
   Result<std::string, AppError> read_file(const std::filesystem::path& path) const;
   /// The paths of the folder's entries, in no particular order.
   virtual Result<std::vector<std::filesystem::path>, AppError> list_folder(
       const std::filesystem::path& folder) const;
-  /// Writes the text to a fresh hidden file next to `path` and renames it
-  /// over `path`, so a failed write never leaves a truncated file behind;
-  /// the temporary file is removed on failure.
+  /// Replaces the file's contents as write_file_atomically does, so a
+  /// failed write never leaves a truncated file behind.
   virtual Result<Unit, AppError> replace_file(const std::filesystem::path& path, std::string_view text);
   virtual Result<Unit, AppError> remove_file(const std::filesystem::path& path);
 

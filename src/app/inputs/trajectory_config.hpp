@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "app/inputs/pdf_metadata.hpp"
 #include "cli/value_enums.hpp"
 #include "engine/records.hpp"
 
@@ -23,6 +24,7 @@ struct TrajectoryConfig {
   std::vector<WindSegment> wind_segments;          // km/h, degrees, m
   std::optional<std::vector<BcSegment>> bc_segments;  // velocities in fps
   std::optional<std::vector<std::pair<double, double>>> powder_temp_curve;  // (°C, m/s), sorted
+  std::optional<PdfMetadata> pdf_metadata;  // the dope card's inputs, with --output pdf only
 
   double velocity = 0.0;         // m/s, stated velocity plus adjustment
   double angle = 0.0;            // degrees, launch elevation

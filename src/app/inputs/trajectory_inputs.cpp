@@ -290,6 +290,31 @@ Result<Unit, std::string> apply_manual_bc_segments(BcCorrectionOutcome& outcome,
   return Unit{};
 }
 
+PdfMetadata make_pdf_metadata(const TrajectoryMerge& m, const commands::Trajectory& a, Diagnostics& diagnostics) {
+  const UnitConverter convert(m.units);
+  PdfMetadata pdf;
+  pdf.rifle_name = a.profile_row.value_or("Rifle");
+  pdf.location_name = a.location_name ? *a.location_name : a.site.value_or("Field");
+  pdf.powder = powder_name_or_csv(a.powder, m.sources.rifle).value_or("");
+  pdf.bullet_name = bullet_name_or_csv(a.bullet_name, m.sources.rifle).value_or("");
+  if (a.output_file) pdf.output_file = a.output_file->string();
+  // The card is computed on this machine, whatever mode handed it over.
+  pdf.solver = "local";
+  pdf.target_speed_mph = a.target_speed;
+  pdf.velocity_fps = convert.velocity_fps(m.velocity);
+  pdf.temperature_f = convert.temperature_f(m.temperature);
+  pdf.pressure_inhg = convert.pressure_inhg(m.pressure);
+  pdf.altitude_ft = convert.height_ft(m.altitude);
+  pdf.wind_speed_mph = convert.wind_speed_mph(m.wind_speed);
+  pdf.bullet_weight_gr = convert.mass_grains(m.mass);
+  const FontScaleChoice scale = resolve_font_scale(a.font_scale, a.font_preset);
+  if (scale.warning) diagnostics.line(*scale.warning);
+  pdf.font_scale = scale.scale;
+  pdf.bold_data = a.bold_data;
+  pdf.adjustment_unit = a.adjustment_unit;
+  return pdf;
+}
+
 TrajectoryConfig make_trajectory_config(const TrajectoryMerge& m, const BcCorrectionOutcome& outcome,
                                         const commands::Trajectory& a) {
   const UnitConverter convert(m.units);
@@ -352,7 +377,11 @@ Result<TrajectoryInputs, Stop> gather_trajectory_inputs(const commands::Trajecto
   MARVANE_TRY_ASSIGN(in.merged, merge_trajectory_inputs(args, context));
 
   // Correction tables and the summary of the values in effect.
-  BcCorrectionOutcome outcome = apply_bc_correction_tables(bc_correction_inputs(in.merged, args), context.diagnostics);
+  BcCorrectionOutcome outcome = apply_bc_correction_tables(bc_correction_inputs(in.merged, args),
+                                                           context.environment, context.diagnostics);
+
+  std::optional<PdfMetadata> pdf_metadata;
+  if (args.output == OutputFormat::Pdf) pdf_metadata = make_pdf_metadata(in.merged, args, context.diagnostics);
 
   // Hand-made velocity bands.
   MARVANE_TRY(apply_manual_bc_segments(outcome, args.bc_segment, context.units).map_error(AppError::message));
@@ -360,6 +389,7 @@ Result<TrajectoryInputs, Stop> gather_trajectory_inputs(const commands::Trajecto
   MARVANE_TRY(check_corrected_bc(in.merged, outcome, args));
 
   in.config = make_trajectory_config(in.merged, outcome, args);
+  in.config.pdf_metadata = std::move(pdf_metadata);
 
   // Automatic zero: the shot as the run will see it, wind bands aside (the
   // zero uses the scalar wind).

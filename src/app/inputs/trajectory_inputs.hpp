@@ -79,6 +79,13 @@ Result<Unit, std::string> apply_manual_bc_segments(BcCorrectionOutcome& outcome,
                                                    const std::vector<std::string>& texts,
                                                    UnitSystem units);
 
+/// The dope card's inputs (for --output pdf): names from the flags, the
+/// rifle row or their fallbacks, the shot's measures in imperial units and
+/// the card's look. An unknown --font-preset word is warned about on the
+/// diagnostics.
+PdfMetadata make_pdf_metadata(const TrajectoryMerge& merged, const commands::Trajectory& args,
+                              Diagnostics& diagnostics);
+
 /// The run in engine units from the merge and the final BC and bands: the
 /// launch angle of --angle, no wind bands yet.
 TrajectoryConfig make_trajectory_config(const TrajectoryMerge& merged, const BcCorrectionOutcome& outcome,
@@ -94,9 +101,10 @@ struct TrajectoryInputs {
 };
 
 /// The whole gathering of the trajectory command, from the flags to the
-/// configuration: merge, BC correction tables and their summary, manual
-/// bands, the shot check of the corrected BC and bands, the automatic zero
-/// when a zero distance is known (else --angle) and the wind bands.
+/// configuration: merge, BC correction tables and their summary, the dope
+/// card's inputs (with --output pdf), manual bands, the shot check of the
+/// corrected BC and bands, the automatic zero when a zero distance is known
+/// (else --angle) and the wind bands.
 Result<TrajectoryInputs, Stop> gather_trajectory_inputs(const commands::Trajectory& args,
                                                         const CommandContext& context,
                                                         AutoZeroStep auto_zero = apply_auto_zero);

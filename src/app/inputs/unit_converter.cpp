@@ -64,6 +64,15 @@ double UnitConverter::velocity_fps(double v) const { return imperial() ? v : v /
 double UnitConverter::length_in(double l) const { return imperial() ? l : l / units::kMillimetresPerInch; }
 double UnitConverter::mass_grains(double m) const { return imperial() ? m : m * units::kGrainsPerGram; }
 
+double UnitConverter::temperature_f(double t) const {
+  return imperial() ? t : units::fahrenheit_from_celsius(t);
+}
+double UnitConverter::pressure_inhg(double p) const { return imperial() ? p : p / units::kHpaPerInHg; }
+double UnitConverter::height_ft(double h) const { return imperial() ? h : h / units::kMetresPerFoot; }
+double UnitConverter::wind_speed_mph(double w) const {
+  return imperial() ? w : w / units::kMetresPerSecondPerMph;
+}
+
 double UnitConverter::powder_sensitivity_ms_per_c(double s) const {
   return imperial() ? s * units::kMetresPerFoot / units::kCelsiusDegreesPerFahrenheitDegree : s;
 }

@@ -46,6 +46,12 @@ class UnitConverter {
   double length_in(double l) const;        // inches or mm → inches
   double mass_grains(double m) const;      // grains or grams → grains
 
+  /// Typed value → the imperial units of the dope card.
+  double temperature_f(double t) const;    // °F or °C → °F
+  double pressure_inhg(double p) const;    // inHg or hPa → inHg
+  double height_ft(double h) const;        // feet or metres → feet
+  double wind_speed_mph(double w) const;   // mph or m/s → mph
+
   /// Powder sensitivity per degree: fps per °F or m/s per °C → m/s per °C.
   double powder_sensitivity_ms_per_c(double s) const;
 

@@ -55,6 +55,26 @@ std::string table_rule(std::string_view left, std::string_view joint, std::strin
   return line;
 }
 
+std::string table_rule(std::string_view left, std::string_view joint, std::string_view right,
+                       const std::vector<std::size_t>& cell_widths) {
+  std::string line(left);
+  for (std::size_t i = 0; i < cell_widths.size(); ++i) {
+    if (i > 0) line += joint;
+    line += repeat("─", cell_widths[i]);
+  }
+  line += right;
+  return line;
+}
+
+std::string table_row(const std::vector<std::string>& cells) {
+  std::string line = "│";
+  for (const std::string& cell : cells) {
+    line += cell;
+    line += "│";
+  }
+  return line;
+}
+
 void TextLines::line(std::string_view text) {
   text_ += text;
   text_ += '\n';

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace marvane {
 
@@ -34,6 +35,13 @@ std::string fixed_right(double value, std::size_t width, int decimals);
 /// left corner, joints between cells, right corner (e.g. "┌", "┬", "┐").
 std::string table_rule(std::string_view left, std::string_view joint, std::string_view right,
                        std::size_t columns, std::size_t cell_width);
+
+/// A rule over cells of the given widths, as above.
+std::string table_rule(std::string_view left, std::string_view joint, std::string_view right,
+                       const std::vector<std::size_t>& cell_widths);
+
+/// One line of a boxed table: "│" + the cells joined by "│" + "│".
+std::string table_row(const std::vector<std::string>& cells);
 
 /// Collects report lines, each ended by a line feed.
 class TextLines {

@@ -2,7 +2,10 @@
 
 namespace marvane {
 
-std::string csv_cells(std::initializer_list<std::string> cells) {
+namespace {
+
+template <typename Cells>
+std::string join_cells(const Cells& cells) {
   std::string line;
   bool first = true;
   for (const std::string& cell : cells) {
@@ -12,5 +15,10 @@ std::string csv_cells(std::initializer_list<std::string> cells) {
   }
   return line;
 }
+
+}  // namespace
+
+std::string csv_cells(std::initializer_list<std::string> cells) { return join_cells(cells); }
+std::string csv_cells(const std::vector<std::string>& cells) { return join_cells(cells); }
 
 }  // namespace marvane

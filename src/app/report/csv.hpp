@@ -5,10 +5,12 @@
 
 #include <initializer_list>
 #include <string>
+#include <vector>
 
 namespace marvane {
 
 /// The cells joined by commas, without a line feed.
 std::string csv_cells(std::initializer_list<std::string> cells);
+std::string csv_cells(const std::vector<std::string>& cells);
 
 }  // namespace marvane

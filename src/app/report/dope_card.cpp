@@ -1,15 +1,12 @@
 #include "app/report/dope_card.hpp"
 
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 #if defined(__NetBSD__)
 #include <sys/sysctl.h>
 #endif
 
 #include <algorithm>
 #include <array>
-#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -18,8 +15,8 @@
 #include <system_error>
 
 #include "app/app_error.hpp"
+#include "app/inputs/file_system.hpp"
 #include "app/report/console.hpp"
-#include "app/report/atomic_file.hpp"
 #include "app/report/builtin_fonts.hpp"
 #include "app/report/pdf_writer.hpp"
 #include "common/number_text.hpp"
@@ -85,35 +82,6 @@ constexpr double kDensityAltitudeFtPerF = 66.66666666666667;
 
 constexpr const char* kRegularFont = "LiberationSans-Regular";
 constexpr const char* kBoldFont = "LiberationSans-Bold";
-
-AppError io_error(const std::string& what, const fs::path& path, int err) {
-  std::string message = what + " " + debug_quote(path.string()) + ": " + std::strerror(err);
-  std::string debug = "IoError { message: " + debug_quote(message) + " }";
-  return AppError::with_debug(std::move(message), std::move(debug));
-}
-
-Result<std::string, AppError> read_whole_file(const fs::path& path) {
-  int fd;
-  do {
-    fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  } while (fd < 0 && errno == EINTR);
-  if (fd < 0) return make_err(io_error("cannot read", path, errno));
-  std::string bytes;
-  char buffer[65536];
-  for (;;) {
-    const ssize_t n = ::read(fd, buffer, sizeof buffer);
-    if (n == 0) break;
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      const int err = errno;
-      ::close(fd);
-      return make_err(io_error("cannot read", path, err));
-    }
-    bytes.append(buffer, static_cast<std::size_t>(n));
-  }
-  ::close(fd);
-  return bytes;
-}
 
 // The first `count` characters (code points) of a UTF-8 text.
 std::string_view first_characters(std::string_view text, std::size_t count) {
@@ -249,35 +217,6 @@ void draw_page(PdfDocumentWriter& page, const CardFonts& fonts, const DopeCardCo
 }
 
 }  // namespace
-
-std::optional<FontSizePreset> font_size_preset_from_str(std::string_view word) {
-  const std::string lower = ascii_lower(word);
-  if (lower == "small" || lower == "s") return FontSizePreset::Small;
-  if (lower == "medium" || lower == "m") return FontSizePreset::Medium;
-  if (lower == "large" || lower == "l") return FontSizePreset::Large;
-  return std::nullopt;
-}
-
-float font_size_preset_scale(FontSizePreset preset) {
-  switch (preset) {
-    case FontSizePreset::Small:
-      return 0.8f;
-    case FontSizePreset::Medium:
-      return 1.0f;
-    case FontSizePreset::Large:
-      return 1.4f;
-  }
-  return 1.0f;
-}
-
-FontScaleChoice resolve_font_scale(float font_scale, const std::optional<std::string>& preset_word) {
-  // Only the default scale lets a preset decide.
-  if (font_scale != 1.0f || !preset_word) return {font_scale, std::nullopt};
-  if (const auto preset = font_size_preset_from_str(*preset_word)) {
-    return {font_size_preset_scale(*preset), std::nullopt};
-  }
-  return {1.0f, "Warning: Unknown font preset '" + *preset_word + "', using medium"};
-}
 
 std::vector<fs::path> dope_card_font_folders(const std::optional<fs::path>& executable,
                                              const std::optional<fs::path>& home) {

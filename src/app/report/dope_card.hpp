@@ -6,8 +6,8 @@
 // the atmosphere, and over a foot line with the load and a time stamp.
 //
 // Nothing here prints: every step returns its value or an error value, and
-// the caller reports. The file system, the clock and the font folders come in
-// through DopeCardEnvironment so that tests never touch the real home folder.
+// the caller reports. The clock and the font folders come in through
+// DopeCardEnvironment so that tests never touch the real home folder.
 
 #include <chrono>
 #include <cstdint>
@@ -19,34 +19,13 @@
 #include <vector>
 
 #include "app/app_error.hpp"
+#include "app/inputs/clock.hpp"
+#include "app/inputs/pdf_metadata.hpp"
 #include "cli/value_enums.hpp"
 #include "common/result.hpp"
 #include "engine/records.hpp"
 
 namespace marvane {
-
-/// The card's inputs gathered by the trajectory command. Every measure is in
-/// the unit named, whatever the run's unit system.
-struct PdfMetadata {
-  std::string rifle_name = "Rifle";    ///< document title and start of header line 1
-  std::string location_name = "Field";
-  std::string powder;                  ///< may be empty
-  std::string bullet_name;             ///< may be empty
-  std::optional<std::string> output_file;  ///< the card's file; required for PDF output
-  /// Who computed the trajectory, shown after "Solver:"; a card computed on
-  /// this machine says "local".
-  std::string solver = "local";
-  double target_speed_mph = 0.0;  ///< crossing target, for the Lead column
-  double velocity_fps = 0.0;
-  double temperature_f = 59.0;
-  double pressure_inhg = 29.92;
-  double altitude_ft = 0.0;
-  double wind_speed_mph = 0.0;
-  double bullet_weight_gr = 0.0;
-  float font_scale = 1.0f;  ///< size factor of the table fonts
-  bool bold_data = false;   ///< data cells in the bold font
-  AdjustmentUnit adjustment_unit = AdjustmentUnit::Mil;
-};
 
 /// Everything the card prints besides its rows.
 struct DopeCardConfig {
@@ -78,25 +57,6 @@ struct DopeCardRow {
   double lead = 0.0;
   std::uint32_t range_yd = 0;
 };
-
-enum class FontSizePreset { Small, Medium, Large };
-
-/// "small"/"s", "medium"/"m", "large"/"l" in any letter case; nothing else.
-std::optional<FontSizePreset> font_size_preset_from_str(std::string_view word);
-
-/// The font scale of a preset: 0.8, 1.0 and 1.4.
-float font_size_preset_scale(FontSizePreset preset);
-
-/// The card's font scale and, for a preset word that names no preset, the
-/// warning line to print (without its line feed).
-struct FontScaleChoice {
-  float scale = 1.0f;
-  std::optional<std::string> warning;
-};
-
-/// `--font-scale` wins unless it is exactly 1.0; only then does a given
-/// `--font-preset` word decide.
-FontScaleChoice resolve_font_scale(float font_scale, const std::optional<std::string>& preset_word);
 
 /// The folders searched for font files, in order: "fonts" beside the running
 /// executable, then <home>/.marvane/fonts; each is skipped when its base is
@@ -147,7 +107,7 @@ struct DopeCardEnvironment {
   /// Folders searched for the font files before the built-in copies.
   std::vector<std::filesystem::path> font_folders;
   /// The wall clock of the date line.
-  std::function<std::chrono::system_clock::time_point()> now = [] { return std::chrono::system_clock::now(); };
+  WallClock now = system_wall_clock();
 };
 
 /// The finished PDF document of the card, or the font search's or the PDF

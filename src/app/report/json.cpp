@@ -1,5 +1,7 @@
 #include "app/report/json.hpp"
 
+#include <cmath>
+
 #include "app/report/streams.hpp"
 #include "common/text.hpp"
 
@@ -29,5 +31,10 @@ Result<std::string, AppError> json_text(const nlohmann::ordered_json& value) { r
 Result<std::string, AppError> json_text(const nlohmann::json& value) { return dump_pretty(value); }
 Result<Unit, AppError> print_json(const nlohmann::ordered_json& value) { return print_pretty(value); }
 Result<Unit, AppError> print_json(const nlohmann::json& value) { return print_pretty(value); }
+
+double round_half_away(double value, int decimals) {
+  const double scale = std::pow(10.0, decimals);
+  return std::round(value * scale) / scale;
+}
 
 }  // namespace marvane

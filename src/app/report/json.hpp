@@ -22,6 +22,10 @@ Result<std::string, AppError> json_text(const nlohmann::json& value);
 Result<Unit, AppError> print_json(const nlohmann::ordered_json& value);
 Result<Unit, AppError> print_json(const nlohmann::json& value);
 
+/// The value rounded to `decimals` places, halves away from zero (x × 10^n
+/// rounded, ÷ 10^n); non-finite values pass through and are written as null.
+double round_half_away(double value, int decimals);
+
 /// The value, or null when absent.
 template <typename T>
 nlohmann::ordered_json json_or_null(const std::optional<T>& value) {

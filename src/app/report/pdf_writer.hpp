@@ -1,7 +1,10 @@
 #pragma once
 
 // A small PDF writer: the handful of drawing operations the dope card needs,
-// over PoDoFo. Positions are millimetres from the lower left corner of the
+// over PoDoFo. PoDoFo and the libraries it brings live in a loadable module
+// (marvane-pdf.so) opened on the first document, so every run that writes
+// no card starts without them; without the module a document cannot be
+// created and create() says why. Positions are millimetres from the lower left corner of the
 // page, font sizes and line thickness points. Every page's drawing lies in
 // its own named layer (an optional-content group), so a viewer lists the
 // pages as layers that can be shown or hidden.
@@ -10,6 +13,7 @@
 // kept, later drawing is skipped, and save() returns that failure.
 
 #include <cstddef>
+#include <filesystem>
 #include <memory>
 #include <span>
 #include <string>
@@ -38,10 +42,16 @@ struct PdfFontHandle {
   std::size_t index = 0;
 };
 
+/// Opens the PDF module from this file instead of beside the running
+/// executable: for in-process tests and benchmarks, whose program does not
+/// lie beside the built module.
+void use_pdf_module_file(std::filesystem::path file);
+
 class PdfDocumentWriter {
  public:
   /// A document with its title and a first page of the given size, whose
-  /// drawing goes into the layer named first_layer.
+  /// drawing goes into the layer named first_layer. Fails with "PDF support
+  /// is not available: …" when the module cannot be opened.
   static Result<PdfDocumentWriter, AppError> create(std::string_view title, double width_mm,
                                                     double height_mm, std::string_view first_layer);
 

@@ -20,7 +20,8 @@ constexpr std::array kFields = {
         option("chrono_velocity").help_text("Chronograph velocity for comparison (fps for imperial, m/s for metric)")),
     bind<&TrueVelocity::zero_distance>(
         option("zero_distance").default_is("100.0").help_text("Zero distance (yards for imperial, meters for metric)")),
-    bind<&TrueVelocity::sight_height>(options::sight_height().default_is("2.0")),
+    bind<&TrueVelocity::sight_height>(
+        option("sight_height").help_text("Sight height above bore (inches for imperial, mm for metric) [default 2 in / 50 mm]")),
     bind<&TrueVelocity::temperature>(
         option("temperature")
             .help_text("Temperature (Fahrenheit for imperial, Celsius for metric; default 59 F / 15 C)")),

@@ -5,7 +5,10 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <zlib.h>
 
+#include "online/bc_table_download.hpp"
+#include "support/http_test_server.hpp"
 #include "support/text_lines.hpp"
 
 #include "app/inputs/bc5d_ladder.hpp"
@@ -19,6 +22,9 @@ namespace {
 
 using test_fixtures::bc5d_factor;
 using test_fixtures::bccr_factor;
+
+// No variables and no account: no table can be fetched into a cache.
+const FixedEnvironment kNoEnvironment({});
 
 // A 0.308 in, 175 gr bullet at 2800 fps, BC 0.5 trued by 0.98.
 BcCorrectionInputs imperial_inputs() {
@@ -54,7 +60,7 @@ TEST_F(BcCorrection, BccrTableGivesLadderMuzzleFactorAndReport) {
   in.bc_table = bccr_path;
   in.bc_table_dir = bc5d_dir;  // ignored: the BCCR table wins
   CapturedDiagnostics log;
-  const BcCorrectionOutcome out = apply_bc_correction_tables(in, log);
+  const BcCorrectionOutcome out = apply_bc_correction_tables(in, kNoEnvironment, log);
 
   ASSERT_TRUE(out.bc_segments.has_value());
   ASSERT_EQ(out.bc_segments->size(), 26u);
@@ -92,7 +98,7 @@ TEST_F(BcCorrection, BccrBelowTheLadderStillAppliesTheMuzzleFactor) {
   in.drag_model = DragModelArg::G7;
   in.bc_table = bccr_path;
   CapturedDiagnostics log;
-  const BcCorrectionOutcome out = apply_bc_correction_tables(in, log);
+  const BcCorrectionOutcome out = apply_bc_correction_tables(in, kNoEnvironment, log);
   EXPECT_FALSE(out.bc_segments.has_value());
   EXPECT_EQ(out.source, BcTableSource::Bccr);
   EXPECT_NEAR(out.factor, bccr_factor(true, 1.24, 450), 1e-6);
@@ -109,7 +115,7 @@ TEST_F(BcCorrection, UnreadableBccrWarnsAndFallsBackToTheBc5dFolder) {
   in.bc_table = bccr_path;
   in.bc_table_dir = bc5d_dir;
   CapturedDiagnostics log;
-  const BcCorrectionOutcome out = apply_bc_correction_tables(in, log);
+  const BcCorrectionOutcome out = apply_bc_correction_tables(in, kNoEnvironment, log);
   const auto lines = test_support::lines(log.text());
   ASSERT_GE(lines.size(), 3u) << log.text();
   EXPECT_EQ(lines[0].substr(0, 34), "Warning: Failed to load BC table: ");
@@ -124,7 +130,7 @@ TEST_F(BcCorrection, Bc5dFolderGivesLadderAndMuzzleFactorAtTheBaseBc) {
   in.bc_table_dir = bc5d_dir;
   in.bullet_length.reset();  // estimated
   CapturedDiagnostics log;
-  const BcCorrectionOutcome out = apply_bc_correction_tables(in, log);
+  const BcCorrectionOutcome out = apply_bc_correction_tables(in, kNoEnvironment, log);
 
   ASSERT_TRUE(out.bc_segments.has_value());
   ASSERT_EQ(out.bc_segments->size(), 26u);  // 2800, 2700, ... 500
@@ -151,23 +157,68 @@ TEST_F(BcCorrection, Bc5dFolderWithoutTheCaliberAppliesNothing) {
   in.bc_table_dir = bc5d_dir;
   in.bc_table_auto = true;  // the folder wins: nothing about downloads
   CapturedDiagnostics log;
-  const BcCorrectionOutcome out = apply_bc_correction_tables(in, log);
+  const BcCorrectionOutcome out = apply_bc_correction_tables(in, kNoEnvironment, log);
   EXPECT_EQ(out.source, BcTableSource::None);
   EXPECT_FALSE(out.bc_segments.has_value());
   EXPECT_DOUBLE_EQ(out.final_bc, 0.49);
   EXPECT_EQ(log.text(), "Warning: No BC5D table data found for caliber 0.264\"\n");
 }
 
-TEST_F(BcCorrection, AutoDownloadIsReportedUnavailable) {
+TEST_F(BcCorrection, AutoDownloadFetchesTheCalibersTableAndAppliesItAsFromAFolder) {
+  const std::string table = test_fixtures::bc5d_fixture_bytes(0.308f);
+  const uLong crc = crc32(crc32(0L, Z_NULL, 0), reinterpret_cast<const Bytef*>(table.data()),
+                          static_cast<uInt>(table.size()));
+  test_support::HttpTestServer server;
+  server.on("/manifest.json", test_support::reply(200, R"({"tables": {"308": {"file": "bc5d_308.bin", "size": )" +
+                                                           std::to_string(table.size()) + R"(, "crc32": ")" +
+                                                           crc32_hex(static_cast<std::uint32_t>(crc)) + R"("}}})"));
+  server.on("/bc5d_308.bin", test_support::reply(200, table));
+  const FixedEnvironment environment({{"XDG_CACHE_HOME", dir.file("cache")}});
+
   BcCorrectionInputs in = imperial_inputs();
   in.bc_table_auto = true;
+  in.bc_table_url = server.base_url();
   CapturedDiagnostics log;
-  const BcCorrectionOutcome out = apply_bc_correction_tables(in, log);
+  const BcCorrectionOutcome fetched = apply_bc_correction_tables(in, environment, log);
+  const auto lines = test_support::lines(log.text());
+  ASSERT_GE(lines.size(), 3u) << log.text();
+  EXPECT_EQ(lines[0], "Downloading BC5D table: bc5d_308.bin...");
+  EXPECT_EQ(lines[1], "Downloaded bc5d_308.bin (" + std::to_string(table.size()) + " bytes)");
+  EXPECT_TRUE(lines[2].starts_with("BC5D Table: Loaded caliber 0.308 ")) << lines[2];
+  EXPECT_TRUE(test_support::has_line(lines, "BC5D Table: Muzzle correction=" + format_fixed(fetched.factor, 4) +
+                                                " for BC=0.500 G1 175gr @ 2800fps"));
+
+  in.bc_table_auto = false;
+  in.bc_table_dir = dir.path / "cache" / "marvane-engine" / "bc5d";
+  CapturedDiagnostics quiet;
+  const BcCorrectionOutcome local = apply_bc_correction_tables(in, kNoEnvironment, quiet);
+  EXPECT_EQ(fetched.source, BcTableSource::Bc5d);
+  EXPECT_EQ(fetched.final_bc, local.final_bc);
+  ASSERT_TRUE(fetched.bc_segments && local.bc_segments);
+  EXPECT_EQ(fetched.bc_segments->size(), local.bc_segments->size());
+}
+
+TEST_F(BcCorrection, AFailedDownloadWarnsAndGoesOnWithoutATable) {
+  BcCorrectionInputs in = imperial_inputs();
+  in.bc_table_auto = true;
+  in.bc_table_url = "http://127.0.0.1:" + std::to_string(test_support::unused_local_port());
+  const FixedEnvironment environment({{"HOME", dir.path.string()}});
+  CapturedDiagnostics log;
+  const BcCorrectionOutcome out = apply_bc_correction_tables(in, environment, log);
   EXPECT_EQ(out.source, BcTableSource::None);
+  EXPECT_DOUBLE_EQ(out.final_bc, 0.49);
   const auto lines = test_support::lines(log.text());
   ASSERT_EQ(lines.size(), 2u) << log.text();
-  EXPECT_EQ(lines[0].substr(0, 37), "Warning: BC5D table download failed: ");
+  EXPECT_TRUE(lines[0].starts_with("Warning: Network error: Connection failed: ")) << lines[0];
   EXPECT_EQ(lines[1], "         Continuing without BC5D correction table.");
+  EXPECT_TRUE(std::filesystem::is_directory(dir.path / ".cache" / "marvane-engine" / "bc5d"));
+
+  // Without a cache root the downloader cannot even start.
+  log.clear();
+  apply_bc_correction_tables(in, kNoEnvironment, log);
+  EXPECT_EQ(log.text(),
+            "Warning: BC5D table download failed: Cache directory error: Could not determine cache directory\n"
+            "         Continuing without BC5D correction table.\n");
 }
 
 TEST(BcSummary, PrintedOnlyWithARowAProfileOrATable) {

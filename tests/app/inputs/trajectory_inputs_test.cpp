@@ -382,6 +382,102 @@ TEST_F(TrajectoryMergeTest, ConfigurationInEngineUnits) {
   EXPECT_EQ((*k.bc_segments)[0].bc, 0.3);
 }
 
+// The dope card's inputs: names from flags, the rifle row or fallbacks, the
+// measures in imperial units whatever the run's system, and the font scale.
+TEST_F(TrajectoryMergeTest, DopeCardMetadataFromFlagsRowAndFallbacks) {
+  const std::string loads = home_.write_file("loads.csv", "RIFLE_NAME,POWDER_NAME,BULLET_NAME\nR1,Varget,ELD-M\n");
+  auto card = [this](TrajectoryArgs a, UnitSystem units = UnitSystem::Imperial) {
+    a.output = OutputFormat::Pdf;
+    diagnostics_.clear();
+    auto r = gather_trajectory_inputs(a, context(units));
+    EXPECT_TRUE(r.ok()) << diagnostics_.text();
+    EXPECT_TRUE(r.ok() && r->config.pdf_metadata.has_value());
+    return r.ok() && r->config.pdf_metadata ? *r->config.pdf_metadata : PdfMetadata{};
+  };
+
+  TrajectoryArgs a = base();
+  auto plain = gather_trajectory_inputs(a, context());
+  ASSERT_TRUE(plain.ok());
+  EXPECT_FALSE(plain->config.pdf_metadata.has_value());  // only for a card
+
+  PdfMetadata m = card(a);
+  EXPECT_EQ(m.rifle_name, "Rifle");
+  EXPECT_EQ(m.location_name, "Field");
+  EXPECT_EQ(m.powder, "");
+  EXPECT_EQ(m.bullet_name, "");
+  EXPECT_FALSE(m.output_file.has_value());
+  EXPECT_EQ(m.solver, "local");
+  EXPECT_EQ(m.velocity_fps, 2800.0);
+  EXPECT_EQ(m.temperature_f, 59.0);
+  EXPECT_EQ(m.pressure_inhg, 29.92);
+  EXPECT_EQ(m.bullet_weight_gr, 168.0);
+
+  // A row name and a site name count without their files.
+  a.profile_row = "My Rifle";
+  a.site = "Range 3";
+  a.output_file = fs::path("out/card.pdf");
+  a.target_speed = 4;
+  a.bold_data = true;
+  a.adjustment_unit = AdjustmentUnit::Moa;
+  m = card(a);
+  EXPECT_EQ(m.rifle_name, "My Rifle");
+  EXPECT_EQ(m.location_name, "Range 3");
+  EXPECT_EQ(m.output_file, "out/card.pdf");
+  EXPECT_EQ(m.target_speed_mph, 4.0);
+  EXPECT_TRUE(m.bold_data);
+  EXPECT_EQ(m.adjustment_unit, AdjustmentUnit::Moa);
+
+  // The rifle row names powder and bullet unless the flags do.
+  a.location_name = "North";
+  a.profile = loads;
+  a.profile_row = "R1";
+  m = card(a);
+  EXPECT_EQ(m.location_name, "North");
+  EXPECT_EQ(m.powder, "Varget");
+  EXPECT_EQ(m.bullet_name, "ELD-M");
+  a.powder = "H4350";
+  a.bullet_name = "";
+  m = card(a);
+  EXPECT_EQ(m.powder, "H4350");
+  EXPECT_EQ(m.bullet_name, "");
+
+  // Metric inputs are converted; the velocity includes its adjustment.
+  TrajectoryArgs metric = base();
+  metric.mass = 10;
+  metric.diameter = 7.62;
+  metric.velocity = 800;
+  metric.velocity_adjustment = 10;
+  metric.temperature = 30;
+  metric.pressure = 1000;
+  metric.altitude = 300;
+  metric.wind_speed = 5;
+  m = card(metric, UnitSystem::Metric);
+  EXPECT_DOUBLE_EQ(m.velocity_fps, 810 / 0.3048);
+  EXPECT_DOUBLE_EQ(m.temperature_f, 86.0);
+  EXPECT_DOUBLE_EQ(m.pressure_inhg, 1000 / 33.8639);
+  EXPECT_DOUBLE_EQ(m.altitude_ft, 300 / 0.3048);
+  EXPECT_DOUBLE_EQ(m.wind_speed_mph, 5 / 0.44704);
+  EXPECT_DOUBLE_EQ(m.bullet_weight_gr, 10 * 15.4324);
+
+  // A preset decides only at the default scale; an unknown word warns.
+  struct Scale {
+    float flag;
+    const char* preset;
+    float scale;
+    const char* warning;
+  };
+  const Scale scales[] = {{1.0f, "L", 1.4f, ""},
+                          {1.2f, "large", 1.2f, ""},
+                          {1.0f, "huge", 1.0f, "Warning: Unknown font preset 'huge', using medium\n"}};
+  for (const Scale& s : scales) {
+    TrajectoryArgs f = base();
+    f.font_scale = s.flag;
+    f.font_preset = s.preset;
+    EXPECT_EQ(card(f).font_scale, s.scale) << s.preset;
+    EXPECT_EQ(diagnostics_.text(), s.warning) << s.preset;
+  }
+}
+
 TEST(ManualBcSegments, TakeTheBc5dFactorOutButKeepABccrFactor) {
   BcCorrectionOutcome bc5d;
   bc5d.final_bc = 0.5 * 0.9;

@@ -1,4 +1,6 @@
-#include "app/report/atomic_file.hpp"
+// Whole-file writes that readers see complete or not at all.
+
+#include "app/inputs/file_system.hpp"
 
 #include <unistd.h>
 

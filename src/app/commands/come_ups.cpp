@@ -1,0 +1,76 @@
+#include "app/commands/come_ups.hpp"
+
+#include "app/commands/field_runs.hpp"
+#include "app/commands/handlers.hpp"
+#include "app/commands/table_grid.hpp"
+#include "app/inputs/unit_converter.hpp"
+#include "app/report/display_units.hpp"
+#include "app/report/json.hpp"
+#include "app/report/streams.hpp"
+
+namespace marvane {
+
+std::vector<ComeUpRow> come_up_rows(const std::vector<TrajectorySample>& samples, const std::vector<double>& grid,
+                                    double step, UnitSystem units, AdjustmentUnit adjustment_unit) {
+  const UnitConverter convert(units);
+  const DisplayUnits show{units};
+  const double step_m = convert.distance_m(step);
+  std::vector<ComeUpRow> rows;
+  double previous_drop = 0.0;
+  for (const double range : grid) {
+    const TrajectorySample* s = nearest_sample(samples, convert.distance_m(range));
+    if (s == nullptr || !within_row_tolerance(*s, convert.distance_m(range), step_m)) continue;
+    ComeUpRow row;
+    row.range = range;
+    // The angle is seen over the sample's own distance, not the row's.
+    row.drop = angular_adjustment(show.distance(s->drop), show.distance(s->distance), adjustment_unit);
+    row.come_up = row.drop - previous_drop;
+    row.velocity = show.velocity(s->velocity);
+    row.energy = show.energy(s->energy);
+    row.time = s->time;
+    previous_drop = row.drop;
+    rows.push_back(row);
+  }
+  return rows;
+}
+
+Outcome run(const commands::ComeUps& command, const CommandContext& context) {
+  MARVANE_TRY_ASSIGN(const FieldShotValues values, gather_field_shot_values(field_shot_options(command), context));
+  const std::vector<ShotValue> own = {{"--zero-distance", command.zero_distance, ShotRule::Finite},
+                                      {"--wind-speed", command.wind_speed, ShotRule::Finite},
+                                      {"--wind-direction", command.wind_direction, ShotRule::Finite}};
+  MARVANE_TRY_ASSIGN(const FieldShot shot, checked_field_shot(values, own));
+  MARVANE_TRY_ASSIGN(const std::vector<double> grid, range_grid(command.start, command.end, command.step));
+
+  const UnitConverter convert(context.units);
+  MARVANE_TRY_ASSIGN(const double angle, field_zero_angle(shot, convert.distance_m(command.zero_distance))
+                                             .map_error(AppError::engine));
+  FieldRun run;
+  run.angle = angle;
+  run.wind_speed = convert.wind_speed_ms(command.wind_speed);
+  run.wind_direction = command.wind_direction;
+  run.range_limit = table_range_limit(convert.distance_m(command.end));
+  run.interval = convert.distance_m(command.step);
+  MARVANE_TRY_ASSIGN(const std::vector<TrajectorySample> samples,
+                     field_sampled_run(shot, run).map_error(AppError::engine));
+
+  ComeUpReport report;
+  report.units = context.units;
+  report.adjustment_unit = command.adjustment_unit;
+  report.zero_distance = command.zero_distance;
+  report.rows = come_up_rows(samples, grid, command.step, context.units, command.adjustment_unit);
+  switch (command.output) {
+    case OutputFormat::Json:
+      return print_json(come_up_json(report));
+    case OutputFormat::Csv:
+      out_write(format_come_up_csv(report));
+      return Unit{};
+    case OutputFormat::Table:
+    case OutputFormat::Pdf:  // no PDF form: the console table instead
+      out_write(format_come_up_table(report));
+      return Unit{};
+  }
+  return Unit{};
+}
+
+}  // namespace marvane

@@ -1,0 +1,86 @@
+#include "app/commands/range_table.hpp"
+
+#include "app/commands/field_runs.hpp"
+#include "app/commands/handlers.hpp"
+#include "app/commands/table_grid.hpp"
+#include "app/inputs/unit_converter.hpp"
+#include "app/report/display_units.hpp"
+#include "app/report/json.hpp"
+#include "app/report/streams.hpp"
+
+namespace marvane {
+
+std::vector<RangeTableRow> range_table_rows(const std::vector<TrajectorySample>& windless,
+                                            const std::vector<TrajectorySample>& windy,
+                                            const std::vector<double>& grid, double step, UnitSystem units,
+                                            AdjustmentUnit adjustment_unit) {
+  const UnitConverter convert(units);
+  const DisplayUnits show{units};
+  const double step_m = convert.distance_m(step);
+  std::vector<RangeTableRow> rows;
+  for (const double range : grid) {
+    const double range_m = convert.distance_m(range);
+    const TrajectorySample* s = nearest_sample(windless, range_m);
+    const TrajectorySample* w = nearest_sample(windy, range_m);
+    // Only the windless sample has to lie near the row.
+    if (s == nullptr || w == nullptr || !within_row_tolerance(*s, range_m, step_m)) continue;
+    const double seen_over = show.distance(s->distance);
+    RangeTableRow row;
+    row.range = range;
+    row.drop = show.table_length(s->drop);
+    row.drop_adj = angular_adjustment(show.distance(s->drop), seen_over, adjustment_unit);
+    row.wind_drift = show.table_length(w->wind_drift);
+    row.wind_adj = angular_adjustment(show.distance(w->wind_drift), seen_over, adjustment_unit);
+    row.velocity = show.velocity(s->velocity);
+    row.energy = show.energy(s->energy);
+    row.time = s->time;
+    rows.push_back(row);
+  }
+  return rows;
+}
+
+Outcome run(const commands::RangeTable& command, const CommandContext& context) {
+  MARVANE_TRY_ASSIGN(const FieldShotValues values, gather_field_shot_values(field_shot_options(command), context));
+  const std::vector<ShotValue> own = {{"--zero-distance", command.zero_distance, ShotRule::Finite},
+                                      {"--wind-speed", command.wind_speed, ShotRule::Finite},
+                                      {"--wind-direction", command.wind_direction, ShotRule::Finite}};
+  MARVANE_TRY_ASSIGN(const FieldShot shot, checked_field_shot(values, own));
+  MARVANE_TRY_ASSIGN(const std::vector<double> grid, range_grid(command.start, command.end, command.step));
+
+  const UnitConverter convert(context.units);
+  MARVANE_TRY_ASSIGN(const double angle, field_zero_angle(shot, convert.distance_m(command.zero_distance))
+                                             .map_error(AppError::engine));
+  FieldRun run;
+  run.angle = angle;
+  run.range_limit = table_range_limit(convert.distance_m(command.end));
+  run.interval = convert.distance_m(command.step);
+  FieldRun windy_run = run;
+  windy_run.wind_speed = convert.wind_speed_ms(command.wind_speed);
+  windy_run.wind_direction = command.wind_direction;
+  MARVANE_TRY_ASSIGN(const std::vector<TrajectorySample> windy,
+                     field_sampled_run(shot, windy_run).map_error(AppError::engine));
+  MARVANE_TRY_ASSIGN(const std::vector<TrajectorySample> windless,
+                     field_sampled_run(shot, run).map_error(AppError::engine));
+
+  RangeTableReport report;
+  report.units = context.units;
+  report.adjustment_unit = command.adjustment_unit;
+  report.zero_distance = command.zero_distance;
+  report.wind_speed = command.wind_speed;
+  report.wind_direction = command.wind_direction;
+  report.rows = range_table_rows(windless, windy, grid, command.step, context.units, command.adjustment_unit);
+  switch (command.output) {
+    case OutputFormat::Json:
+      return print_json(range_table_json(report));
+    case OutputFormat::Csv:
+      out_write(format_range_table_csv(report));
+      return Unit{};
+    case OutputFormat::Table:
+    case OutputFormat::Pdf:  // no PDF form: the console table instead
+      out_write(format_range_table(report));
+      return Unit{};
+  }
+  return Unit{};
+}
+
+}  // namespace marvane

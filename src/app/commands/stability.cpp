@@ -1,0 +1,107 @@
+#include "app/commands/stability.hpp"
+
+#include <optional>
+
+#include "app/commands/handlers.hpp"
+#include "app/inputs/shot_inputs.hpp"
+#include "app/inputs/unit_converter.hpp"
+#include "app/report/json.hpp"
+#include "app/report/streams.hpp"
+#include "common/units.hpp"
+#include "engine/stability.hpp"
+
+namespace marvane {
+namespace {
+
+constexpr double kFullyStable = 1.5;
+constexpr double kMarginallyStable = 1.0;
+
+// The velocity when --velocity is absent (never taken from a profile).
+double default_velocity(UnitSystem units) { return units == UnitSystem::Imperial ? 2700.0 : 823.0; }
+
+}  // namespace
+
+Result<StabilityShot, Stop> stability_shot(const commands::Stability& command, const CommandContext& context) {
+  const UnitConverter convert(context.units);
+  StabilityShot shot;
+  shot.units = context.units;
+  MARVANE_TRY_ASSIGN(shot.temperature,
+                     convert.resolve_temperature(command.temperature).map_error(AppError::message));
+  MARVANE_TRY_ASSIGN(shot.pressure, convert.resolve_pressure(command.pressure).map_error(AppError::message));
+
+  // The profile's numbers converted from its own unit system to the run's.
+  std::optional<ProfileData> profile;
+  if (command.profile) {
+    MARVANE_TRY_ASSIGN(profile, require_saved_profile(*command.profile, context));
+  }
+  const std::optional<double> mass = first_given({command.mass, from_profile(profile, &ProfileData::mass)});
+  if (!mass) return make_err(Stop::with_line("Error: --mass is required (or use --profile)"));
+  const std::optional<double> diameter =
+      first_given({command.diameter, from_profile(profile, &ProfileData::diameter)});
+  if (!diameter) return make_err(Stop::with_line("Error: --diameter is required (or use --profile)"));
+
+  shot.mass = *mass;
+  shot.diameter = *diameter;
+  shot.length = command.length;
+  shot.twist_rate = command.twist_rate;
+  shot.velocity = command.velocity.value_or(default_velocity(context.units));
+  return shot;
+}
+
+const char* stability_status(double sg) {
+  if (sg >= kFullyStable) return "Fully Stable";
+  if (sg >= kMarginallyStable) return "Marginally Stable";
+  return "UNSTABLE";
+}
+
+StabilityReport rate_stability(const StabilityShot& shot) {
+  const UnitConverter convert(shot.units);
+  // Through SI and on to the grains, inches and fps of Miller's rule.
+  const stability::MillerBullet bullet{
+      convert.mass_kg(shot.mass) / units::kKgPerGrain,
+      convert.length_m(shot.diameter) / units::kMetresPerInch,
+      convert.length_m(shot.length) / units::kMetresPerInch,
+      convert.length_in(shot.twist_rate),
+  };
+  const double velocity_fps = convert.velocity_ms(shot.velocity) * units::kFpsPerMetrePerSecond;
+  // The altitude enters no formula: the air is the given (or standard)
+  // temperature and pressure.
+  const stability::MillerAir air{convert.temperature_c(shot.temperature), convert.pressure_hpa(shot.pressure)};
+
+  StabilityReport report;
+  report.units = shot.units;
+  report.mass = shot.mass;
+  report.diameter = shot.diameter;
+  report.length = shot.length;
+  report.twist_rate = shot.twist_rate;
+  report.velocity = shot.velocity;
+  report.stability_factor = stability::stability_factor(bullet, velocity_fps, air).value_or(0.0);
+  report.status = stability_status(report.stability_factor);
+  // Inches per turn, shown in the user's unit.
+  auto shown = [&](double inches) {
+    return shot.units == UnitSystem::Imperial ? inches : inches * units::kMillimetresPerInch;
+  };
+  report.min_twist_sg_1_5 = shown(stability::min_twist_for_sg(bullet, velocity_fps, air, kFullyStable));
+  report.min_twist_sg_1_0 = shown(stability::min_twist_for_sg(bullet, velocity_fps, air, kMarginallyStable));
+  return report;
+}
+
+Outcome run(const commands::Stability& command, const CommandContext& context) {
+  MARVANE_TRY_ASSIGN(const StabilityShot shot, stability_shot(command, context));
+  const StabilityReport report = rate_stability(shot);
+  switch (command.output) {
+    case OutputFormat::Table:
+    case OutputFormat::Pdf:  // no PDF form: the console box instead
+      out_write(format_stability_table(report));
+      break;
+    case OutputFormat::Json:
+      MARVANE_TRY(print_json(stability_json(report)));
+      break;
+    case OutputFormat::Csv:
+      out_write(format_stability_csv(report));
+      break;
+  }
+  return Unit{};
+}
+
+}  // namespace marvane

@@ -1,0 +1,91 @@
+#include "app/commands/wind_card.hpp"
+
+#include "app/commands/field_runs.hpp"
+#include "app/commands/handlers.hpp"
+#include "app/commands/table_grid.hpp"
+#include "app/inputs/unit_converter.hpp"
+#include "app/report/display_units.hpp"
+#include "app/report/field_table_report.hpp"
+#include "app/report/json.hpp"
+#include "app/report/streams.hpp"
+
+namespace marvane {
+
+namespace {
+
+// A full-value wind blows across the line, from the right.
+constexpr double kFullValueDirection = 90.0;
+
+}  // namespace
+
+std::vector<double> wind_card_column(const std::vector<TrajectorySample>& samples, const std::vector<double>& grid,
+                                     double step, UnitSystem units, AdjustmentUnit adjustment_unit) {
+  const UnitConverter convert(units);
+  const DisplayUnits show{units};
+  const double step_m = convert.distance_m(step);
+  std::vector<double> column;
+  column.reserve(grid.size());
+  for (const double range : grid) {
+    const double range_m = convert.distance_m(range);
+    const TrajectorySample* s = nearest_sample(samples, range_m);
+    // Unlike the other tables, the card keeps every row and divides by the
+    // row's own range.
+    const bool near = s != nullptr && within_row_tolerance(*s, range_m, step_m);
+    column.push_back(near ? angular_adjustment(show.distance(s->wind_drift), range, adjustment_unit) : 0.0);
+  }
+  return column;
+}
+
+Outcome run(const commands::WindCard& command, const CommandContext& context) {
+  MARVANE_TRY_ASSIGN(const FieldShotValues values, gather_field_shot_values(field_shot_options(command), context));
+  const std::vector<double> speeds = parse_wind_speeds(command.wind_speeds);
+  if (speeds.empty()) {
+    return make_err(
+        Stop::with_line("Error: --wind-speeds must contain at least one valid number (e.g., '5,10,15,20')"));
+  }
+  std::vector<ShotValue> own = {{"--zero-distance", command.zero_distance, ShotRule::Finite}};
+  // "nan" and "inf" read as numbers; a run in such a wind cannot be flown.
+  for (const double speed : speeds) own.emplace_back("--wind-speeds", speed, ShotRule::Finite);
+  MARVANE_TRY_ASSIGN(const FieldShot shot, checked_field_shot(values, own));
+  MARVANE_TRY_ASSIGN(const std::vector<double> grid, range_grid(command.start, command.end, command.step));
+
+  const UnitConverter convert(context.units);
+  MARVANE_TRY_ASSIGN(const double angle, field_zero_angle(shot, convert.distance_m(command.zero_distance))
+                                             .map_error(AppError::engine));
+  FieldRun run;
+  run.angle = angle;
+  run.wind_direction = kFullValueDirection;
+  run.range_limit = table_range_limit(convert.distance_m(command.end));
+  run.interval = convert.distance_m(command.step);
+
+  WindCardReport report;
+  report.units = context.units;
+  report.adjustment_unit = command.adjustment_unit;
+  report.zero_distance = command.zero_distance;
+  report.wind_speeds = speeds;
+  report.rows.reserve(grid.size());
+  for (const double range : grid) report.rows.push_back(WindRow{range, {}});
+  for (const double speed : speeds) {
+    run.wind_speed = convert.wind_speed_ms(speed);
+    MARVANE_TRY_ASSIGN(const std::vector<TrajectorySample> samples,
+                       field_sampled_run(shot, run).map_error(AppError::engine));
+    const std::vector<double> column =
+        wind_card_column(samples, grid, command.step, context.units, command.adjustment_unit);
+    for (std::size_t i = 0; i < column.size(); ++i) report.rows[i].adjustments.push_back(column[i]);
+  }
+
+  switch (command.output) {
+    case OutputFormat::Json:
+      return print_json(wind_card_json(report));
+    case OutputFormat::Csv:
+      out_write(format_wind_card_csv(report));
+      return Unit{};
+    case OutputFormat::Table:
+    case OutputFormat::Pdf:  // no PDF form: the console table instead
+      out_write(format_wind_card_table(report));
+      return Unit{};
+  }
+  return Unit{};
+}
+
+}  // namespace marvane

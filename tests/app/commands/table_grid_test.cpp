@@ -1,0 +1,104 @@
+#include "app/commands/table_grid.hpp"
+
+#include <gtest/gtest.h>
+
+#include <limits>
+#include <string>
+#include <vector>
+
+namespace marvane {
+namespace {
+
+constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+constexpr double kInf = std::numeric_limits<double>::infinity();
+
+TrajectorySample at(double distance) {
+  TrajectorySample s;
+  s.distance = distance;
+  return s;
+}
+
+TEST(TableGrid, RowsFromStartToEndByRepeatedAddition) {
+  auto defaults = range_grid(100, 1200, 50);
+  ASSERT_TRUE(defaults.ok());
+  ASSERT_EQ(defaults->size(), 23u);
+  EXPECT_EQ(defaults->front(), 100.0);
+  EXPECT_EQ(defaults->back(), 1200.0);
+
+  // An end up to 0.1 short of the next row still gets it.
+  EXPECT_EQ(range_grid(100, 199.95, 100)->size(), 2u);
+  EXPECT_EQ(range_grid(100, 199.85, 100)->size(), 1u);
+  // Additions round as they go: ten steps of 0.1 from 0.
+  auto tenths = range_grid(0, 1, 0.1);
+  ASSERT_EQ(tenths->size(), 12u);  // 0 … 1.0999999999999999, within end + 0.1
+  EXPECT_NE((*tenths)[3], 0.3);    // 0.30000000000000004
+
+  // End below start: no rows, not an error.
+  auto none = range_grid(100, 50, 50);
+  ASSERT_TRUE(none.ok());
+  EXPECT_TRUE(none->empty());
+}
+
+TEST(TableGrid, RefusesGridsThatNeverEndOrCannotFit) {
+  struct Case {
+    double start, end, step;
+    std::string line;
+  };
+  const std::vector<Case> cases = {
+      {100, 1200, 0, "Error: --step must be a finite number above 0; got 0"},
+      {100, 1200, -50, "Error: --step must be a finite number above 0; got -50"},
+      {100, 1200, kNaN, "Error: --step must be a finite number above 0; got NaN"},
+      {100, 1200, kInf, "Error: --step must be a finite number above 0; got inf"},
+      {kNaN, 1200, 50, "Error: --start must be a finite number; got NaN"},
+      {-kInf, 1200, 50, "Error: --start must be a finite number; got -inf"},
+      {100, kInf, 50, "Error: --end must be a finite number; got inf"},
+      {100, kNaN, 50, "Error: --end must be a finite number; got NaN"},
+      {0, 1e12, 1,
+       "Error: --start 0, --end 1000000000000 and --step 1 give more than 100000 rows; use a larger --step"},
+      // A step lost in rounding against the range never moves the row on.
+      {1e20, 2e20, 1, "Error: --start 100000000000000000000, --end 200000000000000000000 and --step 1 give more "
+                      "than 100000 rows; use a larger --step"},
+  };
+  for (const Case& c : cases) {
+    auto grid = range_grid(c.start, c.end, c.step);
+    ASSERT_FALSE(grid.ok()) << c.line;
+    EXPECT_EQ(grid.error().text(), c.line);
+    EXPECT_EQ(grid.error().status, 1);
+  }
+  // The cap itself is allowed.
+  auto full = range_grid(1, static_cast<double>(kMaxGridRows), 1);
+  ASSERT_TRUE(full.ok());
+  EXPECT_EQ(full->size(), kMaxGridRows);
+}
+
+TEST(TableGrid, NearestSampleTakesTheFirstOfEquallyNearAndSkipsNaN) {
+  const std::vector<TrajectorySample> samples = {at(0), at(50), at(100), at(150)};
+  EXPECT_EQ(nearest_sample(samples, 75.0)->distance, 50.0);  // tie: the muzzle side
+  EXPECT_EQ(nearest_sample(samples, 76.0)->distance, 100.0);
+  EXPECT_EQ(nearest_sample(samples, 1e6)->distance, 150.0);
+  EXPECT_EQ(nearest_sample({}, 75.0), nullptr);
+
+  // A sample without a distance is never chosen, wherever it stands.
+  const std::vector<TrajectorySample> holes = {at(kNaN), at(40), at(kNaN), at(120)};
+  EXPECT_EQ(nearest_sample(holes, 0.0)->distance, 40.0);
+  EXPECT_EQ(nearest_sample(holes, 100.0)->distance, 120.0);
+  EXPECT_EQ(nearest_sample({at(kNaN)}, 0.0), nullptr);
+
+  EXPECT_TRUE(within_row_tolerance(at(50), 75.0, 50.0));
+  EXPECT_TRUE(within_row_tolerance(at(0), 74.9, 50.0));
+  EXPECT_FALSE(within_row_tolerance(at(0), 75.0, 50.0));  // 1.5 steps away is too far
+}
+
+TEST(TableGrid, AngularAdjustmentOverTheRange) {
+  EXPECT_DOUBLE_EQ(angular_adjustment(1.0, 100.0, AdjustmentUnit::Mil), 10.0);
+  EXPECT_DOUBLE_EQ(angular_adjustment(1.0, 100.0, AdjustmentUnit::Moa), 34.38);
+  EXPECT_DOUBLE_EQ(angular_adjustment(-2.0, 400.0, AdjustmentUnit::Mil), -5.0);
+  // Below a range of 1 there is no angle to speak of.
+  EXPECT_EQ(angular_adjustment(1.0, 0.999, AdjustmentUnit::Moa), 0.0);
+  EXPECT_EQ(angular_adjustment(1.0, 0.0, AdjustmentUnit::Mil), 0.0);
+  EXPECT_DOUBLE_EQ(angular_adjustment(1.0, 1.0, AdjustmentUnit::Mil), 1000.0);
+  EXPECT_DOUBLE_EQ(table_range_limit(1000.0), 1100.0);
+}
+
+}  // namespace
+}  // namespace marvane

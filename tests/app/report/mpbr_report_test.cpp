@@ -1,0 +1,69 @@
+#include "app/report/mpbr_report.hpp"
+
+#include <gtest/gtest.h>
+
+#include <limits>
+
+#include <nlohmann/json.hpp>
+
+#include "app/report/json.hpp"
+
+namespace marvane {
+namespace {
+
+std::string pretty(const nlohmann::json& j) { return json_text(j).value(); }
+
+TEST(MpbrReport, BoxJsonAndCsvInTheRunsUnits) {
+  MpbrReport r;
+  r.vital_zone = 8;
+  r.mpbr = 306 * 0.9144;
+  r.optimal_zero = 261 * 0.9144;
+  r.near_zero = 28 * 0.9144;
+  r.far_zero = 261 * 0.9144;
+  r.max_ordinate = 4.03 * 0.0254;
+  r.max_ordinate_distance = 147 * 0.9144;
+  r.impact_velocity = 2142 * 0.3048;
+  r.impact_energy = 1712 / 0.737562;
+  EXPECT_EQ(format_mpbr_table(r),
+            "\n"
+            "MPBR Analysis (vital zone: 8.0 in)\n"
+            "╔════════════════════════════════════════╗\n"
+            "║  MPBR:              306 yd            ║\n"
+            "║  Optimal zero:      261 yd            ║\n"
+            "║  Near zero:          28 yd            ║\n"
+            "║  Far zero:          261 yd            ║\n"
+            "║  Max ordinate:       4.0 in at 147 yd  ║\n"
+            "║  Impact velocity:  2142 fps           ║\n"
+            "║  Impact energy:    1712 ft-lb         ║\n"
+            "╚════════════════════════════════════════╝\n");
+  EXPECT_EQ(format_mpbr_csv(r),
+            "metric,value,unit\n"
+            "mpbr,306.0,yd\n"
+            "optimal_zero,261.0,yd\n"
+            "near_zero,28.0,yd\n"
+            "far_zero,261.0,yd\n"
+            "max_ordinate,4.0,in\n"
+            "max_ordinate_distance,147.0,yd\n"
+            "impact_velocity,2142,fps\n"
+            "impact_energy,1712,ft-lb\n");
+
+  // Metric: metres, centimetres, m/s and joules as they are.
+  r.units = UnitSystem::Metric;
+  r.max_ordinate = 0.04;
+  r.impact_energy = std::numeric_limits<double>::infinity();
+  const nlohmann::json j = mpbr_json(r);
+  EXPECT_DOUBLE_EQ(j["max_ordinate"].get<double>(), 4.0);
+  EXPECT_EQ(j["max_ordinate_unit"], "cm");
+  EXPECT_EQ(j["vital_zone_unit"], "cm");
+  EXPECT_EQ(j["mpbr_unit"], "m");
+  EXPECT_EQ(j["impact_velocity_unit"], "m/s");
+  EXPECT_EQ(j["impact_energy_unit"], "J");
+  EXPECT_DOUBLE_EQ(j["mpbr"].get<double>(), 306 * 0.9144);
+  const std::string text = pretty(j);
+  EXPECT_EQ(text.substr(0, 16), "{\n  \"far_zero\": ");
+  EXPECT_NE(text.find("\"impact_energy\": null"), std::string::npos);
+  EXPECT_NE(format_mpbr_table(r).find("║  Max ordinate:       4.0 cm at "), std::string::npos);
+}
+
+}  // namespace
+}  // namespace marvane

@@ -1,0 +1,266 @@
+// come-ups, range-table and wind-card run as a program: their grids, the
+// rows they read from the engine's samples, their reports and refusals.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "support/child_process.hpp"
+
+namespace marvane::e2e {
+namespace {
+
+using namespace marvane::test_support;
+using nlohmann::json;
+
+const std::vector<std::string> kLoad = {"-v", "2700", "-b", "0.475", "-m", "168", "-d", "0.308",
+                                        "--zero-distance", "100"};
+
+std::vector<std::string> command(const std::string& name, const std::vector<std::string>& more = {}) {
+  return with(with({name}, kLoad), more);
+}
+
+json run_json(const std::vector<std::string>& args) {
+  const RunResult r = run(with(args, {"-o", "json"}));
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.err, "");
+  return r.out.empty() ? json() : json::parse(r.out);
+}
+
+TEST(ComeUpsCommand, DefaultGridAndItsThreeReports) {
+  const RunResult table = run(command("come-ups"));
+  ASSERT_EQ(table.status, 0) << table.err;
+  const auto t = lines(table.out);
+  // Empty line, title, rule, header, rule, 23 rows (100 … 1200), rule.
+  ASSERT_EQ(t.size(), 29u) << table.out;
+  EXPECT_EQ(t[0], "");
+  EXPECT_EQ(t[1], "Come-Up Table (zero: 100 yd, MIL)");
+  EXPECT_EQ(t[5].rfind("│      100 │", 0), 0u) << t[5];
+  EXPECT_NE(t[5].find("│    —     │"), std::string::npos);  // no come-up on the first row
+  EXPECT_EQ(t[27].rfind("│     1200 │", 0), 0u) << t[27];
+  // PDF output prints the same table.
+  const RunResult pdf = run(command("come-ups", {"-o", "pdf"}));
+  EXPECT_EQ(pdf.status, 0);
+  EXPECT_EQ(pdf.out, table.out);
+
+  // JSON and CSV give the first row's come-up as its drop.
+  const json j = run_json(command("come-ups"));
+  ASSERT_EQ(j["data"].size(), 23u);
+  EXPECT_EQ(j["data"][0]["come_up"], j["data"][0]["drop"]);
+  EXPECT_EQ(j["data"][0]["range"], 100.0);
+  EXPECT_EQ(j["data"][22]["range"], 1200.0);
+  EXPECT_EQ(j["zero_distance"], 100.0);
+  EXPECT_EQ(j["distance_unit"], "yd");
+  const RunResult csv = run(command("come-ups", {"-o", "csv"}));
+  const auto c = lines(csv.out);
+  ASSERT_EQ(c.size(), 24u);
+  EXPECT_EQ(c[0], "range_yd,drop_mil,come_up_mil,velocity_fps,energy_ft-lb,time_s");
+  const auto cell = [](const std::string& line, int index) {
+    std::size_t begin = 0;
+    for (int i = 0; i < index; ++i) begin = line.find(',', begin) + 1;
+    return line.substr(begin, line.find(',', begin) - begin);
+  };
+  EXPECT_EQ(cell(c[1], 1), cell(c[1], 2));
+}
+
+TEST(ComeUpsCommand, RowBetweenSamplesReadsTheOneNearerTheMuzzle) {
+  // Samples lie every 50 yd from 0; the row at 75 reads the sample at 50.
+  const json from75 = run_json(command("come-ups", {"--start", "75", "--end", "200"}));
+  const json from50 = run_json(command("come-ups", {"--start", "50", "--end", "200"}));
+  ASSERT_FALSE(from75["data"].empty());
+  const json& row75 = from75["data"][0];
+  const json& row50 = from50["data"][0];
+  EXPECT_EQ(row75["range"], 75.0);
+  EXPECT_EQ(row50["range"], 50.0);
+  for (const char* key : {"drop", "velocity", "energy", "time"}) EXPECT_EQ(row75[key], row50[key]) << key;
+}
+
+TEST(ComeUpsCommand, EndBelowStartGivesTheFrameOnly) {
+  const std::vector<std::string> below = command("come-ups", {"--end", "50"});
+  const RunResult table = run(below);
+  EXPECT_EQ(table.status, 0);
+  EXPECT_EQ(table.out,
+            "\n"
+            "Come-Up Table (zero: 100 yd, MIL)\n"
+            "┌──────────┬──────────┬──────────┬──────────┬──────────┬──────────┐\n"
+            "│Range (yd)│Drop (MIL)│Come-Up   │ Vel (fps)│Energy    │ Time (s) │\n"
+            "├──────────┼──────────┼──────────┼──────────┼──────────┼──────────┤\n"
+            "└──────────┴──────────┴──────────┴──────────┴──────────┴──────────┘\n");
+  EXPECT_EQ(run(with(below, {"-o", "csv"})).out, "range_yd,drop_mil,come_up_mil,velocity_fps,energy_ft-lb,time_s\n");
+  const json j = run_json(below);
+  EXPECT_TRUE(j["data"].is_array());
+  EXPECT_TRUE(j["data"].empty());
+}
+
+TEST(FieldTables, GridsThatCannotEndAreRefusedBeforeAnyRun) {
+  struct Case {
+    std::vector<std::string> args;
+    std::string err;
+  };
+  const std::vector<Case> cases = {
+      {command("come-ups", {"--step", "0"}), "Error: --step must be a finite number above 0; got 0\n"},
+      {command("come-ups", {"--step=-50"}), "Error: --step must be a finite number above 0; got -50\n"},
+      {command("come-ups", {"--step", "nan"}), "Error: --step must be a finite number above 0; got NaN\n"},
+      {command("range-table", {"--start", "inf"}), "Error: --start must be a finite number; got inf\n"},
+      {command("wind-card", {"--end", "NaN"}), "Error: --end must be a finite number; got NaN\n"},
+      {command("come-ups", {"--end", "1e12", "--step", "1"}),
+       "Error: --start 100, --end 1000000000000 and --step 1 give more than 100000 rows; use a larger --step\n"},
+      // The zero is never tried: an unreachable zero distance is not what is reported.
+      {with({"range-table"}, {"-v", "2700", "-b", "0.475", "-m", "168", "-d", "0.308", "--zero-distance", "1e9",
+                              "--step", "0"}),
+       "Error: --step must be a finite number above 0; got 0\n"},
+  };
+  for (const Case& c : cases) {
+    const RunResult r = run(c.args);
+    EXPECT_EQ(r.status, 1) << c.err;
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, c.err);
+  }
+}
+
+TEST(FieldTables, MissingAndRefusedValues) {
+  struct Case {
+    std::vector<std::string> args;
+    std::string err;
+  };
+  const std::vector<Case> cases = {
+      {{"come-ups", "--zero-distance", "100"}, "Error: --velocity is required (or use --profile)\n"},
+      {{"range-table", "--zero-distance", "100", "-v", "2700", "-b", "0.4", "-m", "168"},
+       "Error: --diameter is required (or use --profile)\n"},
+      // The required values come before the speeds.
+      {{"wind-card", "--zero-distance", "100", "--wind-speeds", "abc"},
+       "Error: --velocity is required (or use --profile)\n"},
+      {command("wind-card", {"--wind-speeds", "abc"}),
+       "Error: --wind-speeds must contain at least one valid number (e.g., '5,10,15,20')\n"},
+      {command("wind-card", {"--wind-speeds", ""}),
+       "Error: --wind-speeds must contain at least one valid number (e.g., '5,10,15,20')\n"},
+      // Values the engine cannot fly.
+      {command("come-ups", {"--wind-speed", "nan"}), "Error: --wind-speed must be a finite number; got NaN\n"},
+      {command("wind-card", {"--wind-speeds", "5,inf"}), "Error: --wind-speeds must be a finite number; got inf\n"},
+      {{"range-table", "-v", "1e308", "-b", "0.4", "-m", "168", "-d", "0.308", "--zero-distance", "100"},
+       "Error: velocity must be a finite number above 0 and at most 6000; got 1e+308 from --velocity\n"},
+      {command("come-ups", {"--sight-height=-inf"}),
+       "Error: sight height must be a finite number; got -inf from --sight-height\n"},
+      {{"come-ups", "--zero-distance", "100", "--pressure", "5"},
+       "Error: \"--pressure 5 inHg is out of range (expected ~8..33 inHg for imperial units)\"\n"},
+      {{"come-ups", "-v", "2700", "-b", "0.475", "-m", "168", "-d", "0.308", "--zero-distance", "1e9"},
+       "Error: MarvaneError { message: \"Cannot find zero angle: trajectory cannot reach target distance at any "
+       "angle\" }\n"},
+  };
+  for (const Case& c : cases) {
+    const RunResult r = run(c.args);
+    EXPECT_EQ(r.status, 1) << c.err;
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, c.err);
+  }
+}
+
+TEST(RangeTableCommand, WindSideFlipsTheDriftAndTheDropMatchesComeUps) {
+  const json right = run_json(command("range-table", {"--end", "600"}));
+  const json left = run_json(command("range-table", {"--end", "600", "--wind-direction", "270"}));
+  const json come_ups = run_json(command("come-ups", {"--end", "600"}));
+  ASSERT_EQ(right["data"].size(), 11u);
+  ASSERT_EQ(come_ups["data"].size(), 11u);
+  EXPECT_EQ(right["wind_speed"], 10.0);
+  EXPECT_EQ(right["drop_unit"], "in");
+  for (std::size_t i = 0; i < right["data"].size(); ++i) {
+    const double r = right["data"][i]["wind_drift"];
+    const double l = left["data"][i]["wind_drift"];
+    EXPECT_LT(r, 0.0) << i;  // a wind from the right pushes the bullet left
+    EXPECT_NEAR(l, -r, 1e-6 * std::fabs(r)) << i;
+    EXPECT_EQ(right["data"][i]["drop_adj"], come_ups["data"][i]["drop"]) << i;
+    EXPECT_EQ(right["data"][i]["drop"], left["data"][i]["drop"]) << i;
+  }
+
+  // A headwind is still titled a crosswind; metric shows mm.
+  const RunResult head = run(command("range-table", {"--end", "200", "--wind-direction", "0", "--wind-speed", "4"}));
+  EXPECT_EQ(lines(head.out)[1], "Range Table (zero: 100 yd, 4 mph crosswind)");
+  EXPECT_EQ(run(command("range-table", {"--end", "200", "--wind-direction", "0", "--wind-speed", "4", "-o", "pdf"}))
+                .out,
+            head.out);
+  const RunResult metric = run({"-u", "metric", "range-table", "-v", "823", "-b", "0.475", "-m", "10.9", "-d",
+                                "7.82", "--zero-distance", "100", "--end", "200", "-o", "csv"});
+  EXPECT_EQ(lines(metric.out)[0], "range_m,drop_mm,drop_mil,wind_mm,wind_mil,velocity_m/s,energy_J,tof_s");
+}
+
+TEST(WindCardCommand, DefaultCardAndSpeedLists) {
+  const RunResult table = run(command("wind-card"));
+  ASSERT_EQ(table.status, 0) << table.err;
+  const auto t = lines(table.out);
+  ASSERT_EQ(t.size(), 16u);  // 10 rows, 100 … 1000
+  EXPECT_EQ(t[1], "Wind Card (zero: 100 yd, MIL, full-value crosswind)");
+  EXPECT_EQ(t[3], "│Range (yd)│       5 mph │      10 mph │      15 mph │      20 mph │");
+  EXPECT_EQ(run(command("wind-card", {"-o", "pdf"})).out, table.out);
+
+  const json j = run_json(command("wind-card"));
+  ASSERT_EQ(j["data"].size(), 10u);
+  EXPECT_EQ(j["wind_speeds"], json({5.0, 10.0, 15.0, 20.0}));
+  for (const json& row : j["data"]) {
+    ASSERT_EQ(row.size(), 5u);
+    const double five = row["wind_5"];
+    const double ten = row["wind_10"];
+    EXPECT_NEAR(ten, 2.0 * five, 0.02 * std::fabs(2.0 * five)) << row["range"];
+  }
+
+  struct Case {
+    const char* speeds;
+    json parsed;
+    std::size_t row_keys;
+  };
+  const Case cases[] = {
+      {"5,,10", {5.0, 10.0}, 3},
+      {" 7 , 9", {7.0, 9.0}, 3},
+      {"5,5", {5.0, 5.0}, 2},  // two columns, one key
+  };
+  for (const Case& c : cases) {
+    const json card = run_json(command("wind-card", {"--wind-speeds", c.speeds, "--end", "300"}));
+    EXPECT_EQ(card["wind_speeds"], c.parsed) << c.speeds;
+    EXPECT_EQ(card["data"][0].size(), c.row_keys) << c.speeds;
+  }
+  const RunResult twice = run(command("wind-card", {"--wind-speeds", "5,5", "--end", "300", "-o", "csv"}));
+  EXPECT_EQ(lines(twice.out)[0], "range_yd,wind_5_mph,wind_5_mph");
+}
+
+TEST(WindCardCommand, AnglesInBothUnitsAndTheMuzzleRow) {
+  const json mil = run_json(command("wind-card", {"--start", "0", "--end", "500"}));
+  const json moa = run_json(command("wind-card", {"--start", "0", "--end", "500", "--adjustment-unit", "moa"}));
+  ASSERT_EQ(mil["data"].size(), 6u);
+  EXPECT_EQ(moa["adjustment_unit"], "MOA");
+  for (const char* key : {"wind_5", "wind_10", "wind_15", "wind_20"}) {
+    EXPECT_EQ(mil["data"][0][key], 0.0) << key;  // the row at 0
+    const double ratio = moa["data"][5][key].get<double>() / mil["data"][5][key].get<double>();
+    EXPECT_NEAR(ratio, 3.438, 1e-9) << key;
+  }
+}
+
+TEST(FieldTables, SavedProfileInItsOwnUnits) {
+  TempDir home;
+  // The load in metric units, saved as a metric G7 profile.
+  ASSERT_EQ(run_with_home(home, {"-u", "metric", "profile", "save", "m", "-v", "822.96", "-b", "0.475", "-m",
+                                 "10.88621688", "-d", "7.8232", "--sight-height", "50.8", "--drag-model", "g7"})
+                .status,
+            0);
+  const json typed = run_json(command("come-ups", {"--end", "500", "--drag-model", "g7"}));
+  // Without --velocity the profile's drag model wins over the flag.
+  const RunResult from_profile = run_with_home(
+      home, {"come-ups", "--profile", "m", "--zero-distance", "100", "--end", "500", "--drag-model", "g1", "-o",
+             "json"});
+  ASSERT_EQ(from_profile.status, 0) << from_profile.err;
+  const json p = json::parse(from_profile.out);
+  ASSERT_EQ(p["data"].size(), typed["data"].size());
+  for (std::size_t i = 0; i < p["data"].size(); ++i) {
+    EXPECT_NEAR(p["data"][i]["drop"].get<double>(), typed["data"][i]["drop"].get<double>(), 1e-6) << i;
+    EXPECT_NEAR(p["data"][i]["velocity"].get<double>(), typed["data"][i]["velocity"].get<double>(), 1e-6) << i;
+  }
+
+  const RunResult missing = run_with_home(home, {"wind-card", "--profile", "x", "--zero-distance", "100"});
+  EXPECT_EQ(missing.status, 1);
+  EXPECT_EQ(missing.err, "Error: Profile 'x' not found. Use 'marvane profile list' to see available profiles.\n");
+}
+
+}  // namespace
+}  // namespace marvane::e2e
