@@ -1,14 +1,20 @@
 // Feeds arbitrary bytes to the readers of the small option texts: the wind
-// and BC segments and the powder-temperature curve, in both unit systems.
-// What they accept must be usable as it stands.
+// and BC segments and the powder-temperature curve, in both unit systems,
+// the wind card's speed list, the BC fit's drag-model word and the bullet
+// model name the BC bands are estimated from. What they accept must be
+// usable as it stands.
 
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
 
+#include "app/inputs/bc_estimation_inputs.hpp"
+#include "app/inputs/field_inputs.hpp"
 #include "app/inputs/option_text.hpp"
+#include "engine/bc_estimation.hpp"
 #include "engine/wind.hpp"
 #include "fuzz_files.hpp"
 
@@ -16,6 +22,25 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   using namespace marvane;
   using fuzz::broken;
   const std::string_view text = fuzz::text_of(data, size);
+
+  // One speed at most per comma-separated piece.
+  const std::vector<double> speeds = parse_wind_speeds(text);
+  if (speeds.size() > static_cast<std::size_t>(std::count(text.begin(), text.end(), ',')) + 1) {
+    broken("more wind speeds than pieces");
+  }
+  const auto models = parse_bc_fit_models(text);
+  if (models.ok() ? models->empty() || models->size() > 2 : models.error().empty()) {
+    broken("a drag-model word read as no model, or refused without a message");
+  }
+  // Bands fastest first, the last from 0 fps, each with a BC.
+  const std::vector<BcSegment> bands = BCSegmentEstimator::estimate_bc_segments(text, 0.5, 0.308, 168);
+  if (bands.empty() || bands.back().velocity_min_fps != 0.0) broken("bands that do not reach 0 fps");
+  for (std::size_t i = 0; i < bands.size(); ++i) {
+    if (!(bands[i].bc > 0) || (i > 0 && !(bands[i].velocity_max_fps <= bands[i - 1].velocity_min_fps + 1e-9))) {
+      broken("a band without a BC or out of order");
+    }
+  }
+
   for (const bool imperial : {true, false}) {
     const UnitSystem units = imperial ? UnitSystem::Imperial : UnitSystem::Metric;
 

@@ -32,7 +32,8 @@ export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
 
 if [ "${1:-}" = "--replay" ]; then
   configure
-  cmake --build "$build" -j "$jobs"
+  # The targets alone: the program and its loadable modules are not needed.
+  cmake --build "$build" -j "$jobs" --target $(targets | sed 's/$/_fuzz/')
   for name in $(targets); do
     if ! out="$("$build/fuzz/${name}_fuzz" -runs=0 "fuzz/corpus/$name" 2>&1)"; then
       printf '%s\n' "$out" >&2
