@@ -27,6 +27,8 @@ inline constexpr double kMetresPerMillimetre = 0.001;
 /// millimetres per metre, for the lengths that are divided down to metres.
 inline constexpr double kMillimetresPerMetre = 1000.0;
 inline constexpr double kKgPerGram = 0.001;
+/// kilograms → grams by multiplying.
+inline constexpr double kGramsPerKg = 1000.0;
 inline constexpr double kKmhPerMetrePerSecond = 3.6;
 inline constexpr double kMillimetresPerInch = 25.4;
 inline constexpr double kCentimetresPerMetre = 100.0;
@@ -63,9 +65,9 @@ inline constexpr double kInchesPerMetre = 39.3701;
 inline constexpr double kFootPoundsPerJoule = 0.737562;
 /// grams → grains.
 inline constexpr double kGrainsPerGram = 15.4324;
-/// grams per grain of velocity truing's working values (metric weights are
-/// divided by it).
-inline constexpr double kGramsPerGrainTruing = 0.0647989;
+/// grams per grain, rounded: metric weights are divided by it for velocity
+/// truing and for the remote trajectory request.
+inline constexpr double kGramsPerGrainRounded = 0.0647989;
 /// kilograms per grain of the local velocity truing.
 inline constexpr double kKgPerGrainTruing = 6.47989e-5;
 /// kilograms → grains, the double nearest 1 / kKgPerGrain (the default-twist
@@ -73,6 +75,10 @@ inline constexpr double kKgPerGrainTruing = 6.47989e-5;
 inline constexpr double kGrainsPerKg = 15432.358352941432;
 /// m/s → mph in the aerodynamic jump's crosswind.
 inline constexpr double kMphPerMetrePerSecond = 2.2369362920544;
+
+/// m/s → mph of the remote trajectory request (rounded; the values the
+/// service receives depend on it).
+inline constexpr double kMphPerMetrePerSecondRemote = 2.23694;
 
 // --- Angles ------------------------------------------------------------------
 inline constexpr double kRadiansPerDegree = std::numbers::pi / 180.0;

@@ -14,6 +14,8 @@
 
 #include "common/result.hpp"
 #include "online/http_client.hpp"
+#include "online/trajectory_request.hpp"
+#include "online/trajectory_response.hpp"
 #include "online/true_velocity.hpp"
 
 namespace marvane {
@@ -65,6 +67,11 @@ class ApiClient {
 
   const std::string& base_url() const { return base_url_; }
   std::uint64_t timeout_seconds() const { return timeout_seconds_; }
+
+  /// GET <base>/v1/calculate with the request as query parameters; the
+  /// answer read into metric values. A body that cannot be read, is not
+  /// JSON or has no trajectory array is an InvalidResponse.
+  Result<TrajectoryResponse, ApiError> calculate_trajectory(const TrajectoryRequest& request) const;
 
   /// POST <base>/v1/true-velocity with the request as a compact JSON body.
   Result<TrueVelocityResponse, ApiError> true_velocity(const TrueVelocityRequest& request) const;

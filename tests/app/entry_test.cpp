@@ -43,16 +43,13 @@ TEST_F(Entry, BranchesReturnTheirStatusAndLastLine) {
       {{"trajectory", "-m", "168", "-d", "0.308", "--temperature", "500"},
        1,
        "Error: \"--temperature 500 F is out of range (expected ~-148..392 F for imperial units)\"\n"},
-      {{"trajectory", "-m", "168", "-d", "0.308", "--online"},
-       1,
-       "Error: \"trajectory --online/--compare is not yet available in this build\"\n"},
       {{"stability", "-l", "1.215", "-t", "10"}, 1, "Error: --mass is required (or use --profile)\n"},
       {{"trajectory", "--saved-profile", "none"},
        1,
        "Error loading saved profile: Profile 'none' not found. Use 'marvane profile list' to see available "
        "profiles.\n"},
       {{"generate-bc-segments", "-b", "0.5", "-m", "175", "-d", "0.308", "-o", "pdf"},
-       0,
+       1,
        "Error: PDF output is not supported for BC segment generation.\n"
        "Hint: Use --output json, --output csv, or --output table instead.\n"},
   };

@@ -174,7 +174,7 @@ TEST(EstimateBcE2e, BadInputsEndWithOneErrorLine) {
 
 TEST(EstimateBcE2e, PdfIsRefusedAfterTheFits) {
   const RunResult r = run(with(kBullet, {"--data", "100,2;300,20", "-o", "pdf"}));
-  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.out, "");
   EXPECT_EQ(r.err,
             "Error: PDF output is not supported for BC estimation.\n"

@@ -70,9 +70,9 @@ TEST(GenerateBcSegmentsCommand, JsonKeepsFeetPerSecondUnderMetricUnits) {
   EXPECT_EQ(r.out.substr(0, 20), "{\n  \"base_bc\": 0.5,\n");
 }
 
-TEST(GenerateBcSegmentsCommand, PdfIsRefusedWithStatusZero) {
+TEST(GenerateBcSegmentsCommand, PdfIsRefusedWithStatusOne) {
   const RunResult r = run(with(kBullet, {"--output", "pdf"}));
-  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.out, "");
   EXPECT_EQ(r.err,
             "Error: PDF output is not supported for BC segment generation.\n"

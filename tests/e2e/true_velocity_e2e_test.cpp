@@ -216,7 +216,7 @@ TEST_F(TrueVelocityCommand, PdfIsRefusedAfterTheRemoteCall) {
   accept_terms();
   server.on("/v1/true-velocity", reply(200, kAnswer));
   const RunResult r = truing({"-o", "pdf"});
-  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.out, "");
   EXPECT_EQ(r.err,
             "Calculating effective velocity via API...\n"

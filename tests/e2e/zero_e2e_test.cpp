@@ -96,8 +96,8 @@ TEST(ZeroCommand, EndingsAndErrors) {
   };
   const std::string no_zero = "Error: MarvaneError { message: \"Cannot find zero angle";
   const Case cases[] = {
-      // PDF: computed first, then refused; the run still succeeds.
-      {with(kZero100, {"-o", "pdf"}), 0, "",
+      // PDF: computed first, then refused: no card, status 1.
+      {with(kZero100, {"-o", "pdf"}), 1, "",
        "Error: PDF output is not supported for zero calculation.\n"
        "Hint: Use --output json, --output csv, or --output table instead.\n"},
       {with(kZero, {"--target-distance", "100000"}), 1, "", no_zero},
@@ -114,7 +114,7 @@ TEST(ZeroCommand, EndingsAndErrors) {
       {{"zero", "-v", "0", "-b", "0.475", "-m", "168", "-d", "0.308", "--target-distance", "100"}, 1, "",
        "Error: --velocity must be a finite number above 0 and at most 6000; got 0\n"},
       // The bounds themselves are accepted.
-      {with(kZero100, {"--temperature", "392", "--pressure", "8", "-o", "pdf"}), 0, "",
+      {with(kZero100, {"--temperature", "392", "--pressure", "8", "-o", "pdf"}), 1, "",
        "Error: PDF output is not supported"},
   };
   for (const Case& c : cases) {
@@ -122,8 +122,9 @@ TEST(ZeroCommand, EndingsAndErrors) {
     EXPECT_EQ(r.status, c.status) << r.err;
     EXPECT_EQ(r.out, c.out);
     EXPECT_EQ(r.err.substr(0, c.err.size()), c.err);
+    // An error is one line; the PDF refusal adds its hint.
     if (c.status == 1) {
-      EXPECT_EQ(e2e::lines(r.err).size(), 1u) << r.err;
+      EXPECT_EQ(e2e::lines(r.err).size(), c.err.rfind("Error: PDF", 0) == 0 ? 2u : 1u) << r.err;
     }
   }
 }

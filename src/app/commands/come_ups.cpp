@@ -5,8 +5,7 @@
 #include "app/commands/table_grid.hpp"
 #include "app/inputs/unit_converter.hpp"
 #include "app/report/display_units.hpp"
-#include "app/report/json.hpp"
-#include "app/report/streams.hpp"
+#include "app/report/report_output.hpp"
 
 namespace marvane {
 
@@ -59,18 +58,7 @@ Outcome run(const commands::ComeUps& command, const CommandContext& context) {
   report.adjustment_unit = command.adjustment_unit;
   report.zero_distance = command.zero_distance;
   report.rows = come_up_rows(samples, grid, command.step, context.units, command.adjustment_unit);
-  switch (command.output) {
-    case OutputFormat::Json:
-      return print_json(come_up_json(report));
-    case OutputFormat::Csv:
-      out_write(format_come_up_csv(report));
-      return Unit{};
-    case OutputFormat::Table:
-    case OutputFormat::Pdf:  // no PDF form: the console table instead
-      out_write(format_come_up_table(report));
-      return Unit{};
-  }
-  return Unit{};
+  return print_report(report, command.output, come_up_json, format_come_up_csv, format_come_up_table);
 }
 
 }  // namespace marvane

@@ -73,7 +73,7 @@ Result<std::vector<BcFitResult>, MarvaneError> fit_bc_variants(const BcEstimatio
   return fits;
 }
 
-Result<Unit, AppError> run_bc_estimation_multi(const BcEstimationRequest& request, UnitSystem units,
+Outcome run_bc_estimation_multi(const BcEstimationRequest& request, UnitSystem units,
                                                OutputFormat output, Diagnostics& diagnostics) {
   MARVANE_TRY_ASSIGN(std::vector<BcFitResult> fits, fit_bc_variants(request, units).map_error(AppError::engine));
   switch (output) {
@@ -88,8 +88,7 @@ Result<Unit, AppError> run_bc_estimation_multi(const BcEstimationRequest& reques
       break;
     case OutputFormat::Pdf:
       // The fits have run (and could have failed); only the form is missing.
-      refuse_pdf_output(diagnostics, "BC estimation");
-      break;
+      return make_err(refuse_pdf_output(diagnostics, "BC estimation"));
   }
   return Unit{};
 }

@@ -8,6 +8,7 @@
 #include "app/app_error.hpp"
 #include "app/diagnostics.hpp"
 #include "app/inputs/bc_estimation_inputs.hpp"
+#include "app/stop.hpp"
 #include "app/report/bc_estimation_report.hpp"
 #include "cli/value_enums.hpp"
 #include "common/result.hpp"
@@ -23,9 +24,9 @@ Result<std::vector<BcFitResult>, MarvaneError> fit_bc_variants(const BcEstimatio
                                                               UnitSystem units);
 
 /// Runs every fit, then writes the report in the chosen format on standard
-/// output; for pdf, which has no form here, the refusal on diagnostics after
-/// the fits.
-Result<Unit, AppError> run_bc_estimation_multi(const BcEstimationRequest& request, UnitSystem units,
-                                               OutputFormat output, Diagnostics& diagnostics);
+/// output; for pdf, which has no form here, the refusal (status 1) after the
+/// fits.
+Outcome run_bc_estimation_multi(const BcEstimationRequest& request, UnitSystem units, OutputFormat output,
+                                Diagnostics& diagnostics);
 
 }  // namespace marvane

@@ -2,6 +2,7 @@
 
 #include "app/commands/handlers.hpp"
 #include "app/report/json.hpp"
+#include "app/report/pdf_refusal.hpp"
 #include "app/report/streams.hpp"
 #include "common/units.hpp"
 #include "engine/bc_estimation.hpp"
@@ -28,12 +29,7 @@ BcSegmentReport build_bc_segment_report(const commands::GenerateBCSegments& comm
 }
 
 Outcome run(const commands::GenerateBCSegments& command, const CommandContext& context) {
-  // No PDF form: said on standard error, and the run still succeeds.
-  if (command.output == OutputFormat::Pdf) {
-    context.diagnostics.line("Error: PDF output is not supported for BC segment generation.");
-    context.diagnostics.line("Hint: Use --output json, --output csv, or --output table instead.");
-    return Unit{};
-  }
+  if (command.output == OutputFormat::Pdf) return make_err(refuse_pdf_output(context.diagnostics, "BC segment generation"));
   const BcSegmentReport report = build_bc_segment_report(command, context.units);
   switch (command.output) {
     case OutputFormat::Json:

@@ -4,7 +4,6 @@
 // decoded command with these overloads, so a subcommand without its
 // handler does not compile. Each returns nothing on success or a Stop.
 
-#include <string_view>
 
 #include "app/context.hpp"
 #include "app/stop.hpp"
@@ -25,9 +24,5 @@ Outcome run(const commands::Stability& command, const CommandContext& context); 
 Outcome run(const commands::RangeTable& command, const CommandContext& context);           // range_table.cpp
 Outcome run(const commands::Profile& command, const CommandContext& context);              // profile.cpp
 Outcome run(const commands::Completions& command, const CommandContext& context);          // completions.cpp
-
-/// The stop of a feature this build does not have: "<what> is not yet
-/// available in this build" (status 1).
-Stop not_available(std::string_view what);
 
 }  // namespace marvane

@@ -5,9 +5,8 @@
 
 #include "app/commands/field_runs.hpp"
 #include "app/commands/handlers.hpp"
-#include "app/report/json.hpp"
 #include "app/report/mpbr_report.hpp"
-#include "app/report/streams.hpp"
+#include "app/report/report_output.hpp"
 #include "common/units.hpp"
 
 namespace marvane {
@@ -169,18 +168,7 @@ Outcome run(const commands::Mpbr& command, const CommandContext& context) {
   report.mpbr = crossings.mpbr;
   report.impact_velocity = crossings.impact_velocity;
   report.impact_energy = crossings.impact_energy;
-  switch (command.output) {
-    case OutputFormat::Json:
-      return print_json(mpbr_json(report));
-    case OutputFormat::Csv:
-      out_write(format_mpbr_csv(report));
-      return Unit{};
-    case OutputFormat::Table:
-    case OutputFormat::Pdf:  // no PDF form: the console table instead
-      out_write(format_mpbr_table(report));
-      return Unit{};
-  }
-  return Unit{};
+  return print_report(report, command.output, mpbr_json, format_mpbr_csv, format_mpbr_table);
 }
 
 }  // namespace marvane

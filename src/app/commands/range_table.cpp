@@ -5,8 +5,7 @@
 #include "app/commands/table_grid.hpp"
 #include "app/inputs/unit_converter.hpp"
 #include "app/report/display_units.hpp"
-#include "app/report/json.hpp"
-#include "app/report/streams.hpp"
+#include "app/report/report_output.hpp"
 
 namespace marvane {
 
@@ -69,18 +68,7 @@ Outcome run(const commands::RangeTable& command, const CommandContext& context) 
   report.wind_speed = command.wind_speed;
   report.wind_direction = command.wind_direction;
   report.rows = range_table_rows(windless, windy, grid, command.step, context.units, command.adjustment_unit);
-  switch (command.output) {
-    case OutputFormat::Json:
-      return print_json(range_table_json(report));
-    case OutputFormat::Csv:
-      out_write(format_range_table_csv(report));
-      return Unit{};
-    case OutputFormat::Table:
-    case OutputFormat::Pdf:  // no PDF form: the console table instead
-      out_write(format_range_table(report));
-      return Unit{};
-  }
-  return Unit{};
+  return print_report(report, command.output, range_table_json, format_range_table_csv, format_range_table);
 }
 
 }  // namespace marvane

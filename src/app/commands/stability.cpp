@@ -5,8 +5,7 @@
 #include "app/commands/handlers.hpp"
 #include "app/inputs/shot_inputs.hpp"
 #include "app/inputs/unit_converter.hpp"
-#include "app/report/json.hpp"
-#include "app/report/streams.hpp"
+#include "app/report/report_output.hpp"
 #include "common/units.hpp"
 #include "engine/stability.hpp"
 
@@ -98,19 +97,7 @@ StabilityReport rate_stability(const StabilityShot& shot) {
 Outcome run(const commands::Stability& command, const CommandContext& context) {
   MARVANE_TRY_ASSIGN(const StabilityShot shot, stability_shot(command, context));
   const StabilityReport report = rate_stability(shot);
-  switch (command.output) {
-    case OutputFormat::Table:
-    case OutputFormat::Pdf:  // no PDF form: the console box instead
-      out_write(format_stability_table(report));
-      break;
-    case OutputFormat::Json:
-      MARVANE_TRY(print_json(stability_json(report)));
-      break;
-    case OutputFormat::Csv:
-      out_write(format_stability_csv(report));
-      break;
-  }
-  return Unit{};
+  return print_report(report, command.output, stability_json, format_stability_csv, format_stability_table);
 }
 
 }  // namespace marvane

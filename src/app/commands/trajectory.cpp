@@ -1,6 +1,7 @@
 #include "app/commands/trajectory.hpp"
 
 #include "app/commands/handlers.hpp"
+#include "app/commands/trajectory_online.hpp"
 #include "app/commands/trajectory_figures.hpp"
 #include "app/commands/trajectory_shot.hpp"
 #include "app/inputs/trajectory_inputs.hpp"
@@ -70,7 +71,7 @@ Result<Unit, AppError> run_trajectory(const TrajectoryConfig& config, const Comm
 
 Outcome run(const commands::Trajectory& command, const CommandContext& context) {
   MARVANE_TRY_ASSIGN(const TrajectoryInputs inputs, gather_trajectory_inputs(command, context));
-  if (command.online || command.compare) return make_err(not_available("trajectory --online/--compare"));
+  if (command.online || command.compare) return run_trajectory_online(command, inputs, context);
   return run_trajectory(inputs.config, context);
 }
 

@@ -162,7 +162,7 @@ Result<TruingValues, AppError> truing_values(const commands::TrueVelocity& comma
   v.range_yd = from(command.range, units::kMetresPerYard);
   v.bc = command.bc;
   v.drag_model = command.drag_model;
-  v.weight_gr = from(command.mass, units::kGramsPerGrainTruing);
+  v.weight_gr = from(command.mass, units::kGramsPerGrainRounded);
   v.caliber_in = from(command.diameter, units::kMillimetresPerInch);
   if (command.chrono_velocity) v.chrono_velocity_fps = from(*command.chrono_velocity, units::kMetresPerFoot);
   v.zero_range_yd = from(command.zero_distance, units::kMetresPerYard);

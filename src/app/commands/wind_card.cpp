@@ -6,8 +6,7 @@
 #include "app/inputs/unit_converter.hpp"
 #include "app/report/display_units.hpp"
 #include "app/report/field_table_report.hpp"
-#include "app/report/json.hpp"
-#include "app/report/streams.hpp"
+#include "app/report/report_output.hpp"
 
 namespace marvane {
 
@@ -74,18 +73,7 @@ Outcome run(const commands::WindCard& command, const CommandContext& context) {
     for (std::size_t i = 0; i < column.size(); ++i) report.rows[i].adjustments.push_back(column[i]);
   }
 
-  switch (command.output) {
-    case OutputFormat::Json:
-      return print_json(wind_card_json(report));
-    case OutputFormat::Csv:
-      out_write(format_wind_card_csv(report));
-      return Unit{};
-    case OutputFormat::Table:
-    case OutputFormat::Pdf:  // no PDF form: the console table instead
-      out_write(format_wind_card_table(report));
-      return Unit{};
-  }
-  return Unit{};
+  return print_report(report, command.output, wind_card_json, format_wind_card_csv, format_wind_card_table);
 }
 
 }  // namespace marvane

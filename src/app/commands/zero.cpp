@@ -4,6 +4,7 @@
 #include "app/inputs/shot_check.hpp"
 #include "app/inputs/unit_converter.hpp"
 #include "app/report/json.hpp"
+#include "app/report/pdf_refusal.hpp"
 #include "app/report/streams.hpp"
 #include "common/units.hpp"
 #include "engine/trajectory_solver.hpp"
@@ -117,9 +118,7 @@ Outcome run(const commands::Zero& command, const CommandContext& context) {
       out_write(format_zero_csv(report));
       break;
     case OutputFormat::Pdf:
-      context.diagnostics.line("Error: PDF output is not supported for zero calculation.");
-      context.diagnostics.line("Hint: Use --output json, --output csv, or --output table instead.");
-      break;
+      return make_err(refuse_pdf_output(context.diagnostics, "zero calculation"));
   }
   return Unit{};
 }

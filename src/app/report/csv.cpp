@@ -21,4 +21,15 @@ std::string join_cells(const Cells& cells) {
 std::string csv_cells(std::initializer_list<std::string> cells) { return join_cells(cells); }
 std::string csv_cells(const std::vector<std::string>& cells) { return join_cells(cells); }
 
+std::string csv_field(std::string_view text) {
+  if (text.find_first_of(",\"\r\n") == std::string_view::npos) return std::string(text);
+  std::string quoted = "\"";
+  for (const char c : text) {
+    if (c == '"') quoted += '"';
+    quoted += c;
+  }
+  quoted += '"';
+  return quoted;
+}
+
 }  // namespace marvane

@@ -1,10 +1,11 @@
 #pragma once
 
-// CSV reports: one line of cells joined by commas. Cells are numbers and
-// fixed words, so nothing needs quoting.
+// CSV reports: one line of cells joined by commas. Numbers and fixed words
+// go in as they are; a text from outside goes through csv_field first.
 
 #include <initializer_list>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace marvane {
@@ -12,5 +13,10 @@ namespace marvane {
 /// The cells joined by commas, without a line feed.
 std::string csv_cells(std::initializer_list<std::string> cells);
 std::string csv_cells(const std::vector<std::string>& cells);
+
+/// A text as one CSV cell: unchanged unless it holds a comma, a double
+/// quote, a carriage return or a line feed; then enclosed in double quotes
+/// with each double quote doubled.
+std::string csv_field(std::string_view text);
 
 }  // namespace marvane

@@ -4,9 +4,9 @@
 
 namespace marvane {
 
-void refuse_pdf_output(Diagnostics& diagnostics, std::string_view what) {
+Stop refuse_pdf_output(Diagnostics& diagnostics, std::string_view what) {
   diagnostics.line("Error: PDF output is not supported for " + std::string(what) + ".");
-  diagnostics.line("Hint: Use --output json, --output csv, or --output table instead.");
+  return Stop::with_line("Hint: Use --output json, --output csv, or --output table instead.");
 }
 
 }  // namespace marvane

@@ -6,6 +6,7 @@
 #include "app/report/console.hpp"
 #include "app/report/csv.hpp"
 #include "app/report/json.hpp"
+#include "app/report/pdf_refusal.hpp"
 #include "app/report/streams.hpp"
 #include "common/units.hpp"
 #include "online/terminal_text.hpp"
@@ -118,7 +119,7 @@ std::string format_true_velocity_csv(const TruingReport& report) {
   return text + "\n";
 }
 
-Result<Unit, AppError> display_true_velocity_result(const TruingReport& report, OutputFormat format,
+Outcome display_true_velocity_result(const TruingReport& report, OutputFormat format,
                                                     Diagnostics& diagnostics) {
   switch (format) {
     case OutputFormat::Json:
@@ -130,9 +131,7 @@ Result<Unit, AppError> display_true_velocity_result(const TruingReport& report, 
       out_write(format_true_velocity_table(report));
       return Unit{};
     case OutputFormat::Pdf:
-      diagnostics.line("Error: PDF output is not supported for velocity truing results.");
-      diagnostics.line("Hint: Use --output json, --output csv, or --output table instead.");
-      return Unit{};
+      return make_err(refuse_pdf_output(diagnostics, "velocity truing results"));
   }
   return Unit{};
 }

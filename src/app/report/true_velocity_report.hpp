@@ -11,6 +11,7 @@
 
 #include "app/app_error.hpp"
 #include "app/diagnostics.hpp"
+#include "app/stop.hpp"
 #include "cli/value_enums.hpp"
 #include "common/result.hpp"
 
@@ -45,8 +46,7 @@ nlohmann::json true_velocity_json(const TruingReport& report);
 std::string format_true_velocity_csv(const TruingReport& report);
 
 /// Prints the report in the format on standard output; for PDF, which this
-/// report has no form of, says so on the diagnostics instead.
-Result<Unit, AppError> display_true_velocity_result(const TruingReport& report, OutputFormat format,
-                                                    Diagnostics& diagnostics);
+/// report has no form of, the refusal (status 1) instead.
+Outcome display_true_velocity_result(const TruingReport& report, OutputFormat format, Diagnostics& diagnostics);
 
 }  // namespace marvane

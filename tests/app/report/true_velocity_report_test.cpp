@@ -137,12 +137,13 @@ TEST(TrueVelocityReport, TheServicesConfidenceWordStaysOnePlainCell) {
   EXPECT_EQ(true_velocity_json(r)["confidence"], r.confidence);
 }
 
-TEST(TrueVelocityReport, PdfIsRefusedOnTheDiagnostics) {
+TEST(TrueVelocityReport, PdfIsRefused) {
   CapturedDiagnostics log;
-  ASSERT_TRUE(display_true_velocity_result(full_report(), OutputFormat::Pdf, log).ok());
-  EXPECT_EQ(log.text(),
-            "Error: PDF output is not supported for velocity truing results.\n"
-            "Hint: Use --output json, --output csv, or --output table instead.\n");
+  const Outcome shown = display_true_velocity_result(full_report(), OutputFormat::Pdf, log);
+  ASSERT_FALSE(shown.ok());
+  EXPECT_EQ(shown.error().status, 1);
+  EXPECT_EQ(log.text(), "Error: PDF output is not supported for velocity truing results.\n");
+  EXPECT_EQ(shown.error().text(), "Hint: Use --output json, --output csv, or --output table instead.");
 }
 
 }  // namespace
