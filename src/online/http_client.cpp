@@ -1,12 +1,13 @@
 #include "online/http_client.hpp"
 
-#include <curl/curl.h>
-
-#include <climits>
-#include <memory>
+#include <exception>
+#include <string_view>
 #include <system_error>
+#include <vector>
 
+#include "common/loadable_module.hpp"
 #include "common/text.hpp"
+#include "modules/curl/curl_module.h"
 #include "online/terminal_text.hpp"
 
 namespace marvane {
@@ -15,20 +16,17 @@ namespace {
 
 constexpr long kMaxRedirects = 5;
 
-struct EasyDeleter {
-  void operator()(CURL* handle) const { curl_easy_cleanup(handle); }
-};
-struct ListDeleter {
-  void operator()(curl_slist* list) const { curl_slist_free_all(list); }
-};
-using EasyHandle = std::unique_ptr<CURL, EasyDeleter>;
-using HeaderList = std::unique_ptr<curl_slist, ListDeleter>;
-
-bool curl_ready() {
-  // Process-wide set-up, once, before the first handle exists.
-  static const bool ready = curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK;
-  return ready;
+// libcurl lives in a module opened by the first remote call: a run that
+// never goes online does not load it and the libraries it needs.
+LazyModule<marvane_curl_api>& curl_module() {
+  static LazyModule<marvane_curl_api> module({MARVANE_CURL_MODULE_FILE, MARVANE_CURL_MODULE_ENTRY,
+                                              MARVANE_CURL_INTERFACE_VERSION, sizeof(marvane_curl_api)});
+  return module;
 }
+
+// Room for the module's text of a failed transfer (libcurl's own are at most
+// 256 bytes).
+constexpr std::size_t kErrorSize = 1024;
 
 HttpFailure failure(HttpFailure::Kind kind, std::string text, int os_error = 0) {
   HttpFailure f;
@@ -46,7 +44,7 @@ bool starts_with_ignoring_case(std::string_view text, std::string_view prefix) {
   return text.size() >= prefix.size() && ascii_lower(text.substr(0, prefix.size())) == prefix;
 }
 
-// What the callbacks learn while libcurl runs one transfer.
+// What the callbacks learn while the module runs one transfer.
 struct Transfer {
   const HttpRequest* request = nullptr;
   // The response whose head is being read (redirects and 1xx included).
@@ -59,14 +57,15 @@ struct Transfer {
   bool body_too_large = false;
   bool sink_stopped = false;
   std::string body;
+  // What a callback threw: it must not unwind through the module and
+  // libcurl, so it stops the transfer and is thrown again afterwards.
+  std::exception_ptr thrown;
 };
 
 bool is_followed_redirect(long status) { return status >= 300 && status < 400 && status != 304; }
 
-size_t on_header(char* data, size_t size, size_t count, void* user) {
-  auto& t = *static_cast<Transfer*>(user);
-  const size_t n = size * count;
-  const std::string_view line(data, n);
+// Returns false to stop the transfer.
+bool take_header_line(Transfer& t, std::string_view line) {
   if (line.rfind("HTTP/", 0) == 0) {
     // "HTTP/1.1 200 OK": a new response begins.
     t.status = 0;
@@ -88,92 +87,94 @@ size_t on_header(char* data, size_t size, size_t count, void* user) {
       t.final_status = t.status;
       if (t.request->fail_on_error_status && t.status >= 400) {
         t.status_refused = true;
-        return 0;  // stops the transfer before any of the body is read
+        return false;  // stops the transfer before any of the body is read
       }
     }
   }
-  return n;
+  return true;
 }
 
-size_t on_body(char* data, size_t size, size_t count, void* user) {
-  auto& t = *static_cast<Transfer*>(user);
-  const size_t n = size * count;
+// Returns false to stop the transfer.
+bool take_body(Transfer& t, std::string_view chunk) {
   if (t.request->sink) {
-    if (!t.request->sink(std::string_view(data, n))) {
+    if (!t.request->sink(chunk)) {
       t.sink_stopped = true;
-      return 0;
+      return false;
     }
-    return n;
+    return true;
   }
-  if (n > TEXT_BODY_LIMIT - t.body.size()) {
+  if (chunk.size() > TEXT_BODY_LIMIT - t.body.size()) {
     t.body_too_large = true;
+    return false;
+  }
+  t.body.append(chunk);
+  return true;
+}
+
+// The module's callbacks: plain C calls that never let an exception out.
+template <bool (*Take)(Transfer&, std::string_view)>
+int module_callback(void* user, const char* data, size_t size) noexcept {
+  auto& t = *static_cast<Transfer*>(user);
+  try {
+    return Take(t, std::string_view(data, size)) ? 1 : 0;
+  } catch (...) {
+    t.thrown = std::current_exception();
     return 0;
   }
-  t.body.append(data, n);
-  return n;
 }
 
-// The failure libcurl reported for a transfer that did not end well.
-HttpFailure classify(CURL* handle, CURLcode code, const char* error_buffer) {
-  // The text may quote a redirect target, which the server chose.
-  std::string text = terminal_safe(error_buffer[0] != '\0' ? error_buffer : curl_easy_strerror(code));
-  if (code == CURLE_OPERATION_TIMEDOUT) return failure(HttpFailure::Kind::TimedOut, std::move(text));
-  long os_error = 0;
-  curl_easy_getinfo(handle, CURLINFO_OS_ERRNO, &os_error);
-  const bool socket_error =
-      code == CURLE_COULDNT_CONNECT || code == CURLE_RECV_ERROR || code == CURLE_SEND_ERROR;
-  if (socket_error && os_error != 0) {
-    const int err = static_cast<int>(os_error);
-    return failure(HttpFailure::Kind::Io, std::system_category().message(err), err);
+// Percent-escapes every byte but the unreserved letters, digits and "-._~",
+// as a query key or value needs.
+std::string url_escaped(std::string_view text) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  std::string out;
+  out.reserve(text.size());
+  for (const char c : text) {
+    const auto byte = static_cast<unsigned char>(c);
+    const bool unreserved = (byte >= 'a' && byte <= 'z') || (byte >= 'A' && byte <= 'Z') ||
+                            (byte >= '0' && byte <= '9') || byte == '-' || byte == '.' || byte == '_' ||
+                            byte == '~';
+    if (unreserved) {
+      out += c;
+    } else {
+      out += '%';
+      out += kHex[byte >> 4];
+      out += kHex[byte & 0x0F];
+    }
   }
-  return failure(HttpFailure::Kind::Other, std::move(text));
+  return out;
 }
 
-std::optional<std::string> escaped(CURL* handle, const std::string& text) {
-  char* out = curl_easy_escape(handle, text.data(), static_cast<int>(text.size()));
-  if (out == nullptr) return std::nullopt;
-  std::string result(out);
-  curl_free(out);
-  return result;
-}
-
-Result<std::string, HttpFailure> full_url(CURL* handle, const HttpRequest& request) {
+std::string full_url(const HttpRequest& request) {
   std::string url = request.url;
   char separator = url.find('?') == std::string::npos ? '?' : '&';
   for (const auto& [key, value] : request.query) {
-    const auto k = escaped(handle, key);
-    const auto v = escaped(handle, value);
-    if (!k || !v) return make_err(failure(HttpFailure::Kind::Other, "cannot escape a query parameter"));
     url += separator;
-    url += *k + "=" + *v;
+    url += url_escaped(key) + "=" + url_escaped(value);
     separator = '&';
   }
   return url;
 }
 
-Result<HeaderList, HttpFailure> header_list(const HttpRequest& request) {
-  HeaderList list;
-  auto append = [&list](const std::string& line) {
-    curl_slist* grown = curl_slist_append(list.get(), line.c_str());
-    if (grown == nullptr) return false;
-    list.release();
-    list.reset(grown);
-    return true;
-  };
+// The header lines as libcurl reads them.
+Result<std::vector<std::string>, HttpFailure> header_lines(const HttpRequest& request) {
+  std::vector<std::string> lines;
+  lines.reserve(request.headers.size() + 1);
   for (const auto& [name, value] : request.headers) {
     if ((name + value).find_first_of("\r\n") != std::string::npos || name.find(':') != std::string::npos) {
       return make_err(failure(HttpFailure::Kind::Other, "invalid header " + debug_quote(name)));
     }
     // libcurl reads "Name:" as "remove Name"; "Name;" sends it with an empty value.
-    if (!append(value.empty() ? name + ";" : name + ": " + value)) {
-      return make_err(failure(HttpFailure::Kind::Other, "out of memory"));
-    }
+    lines.push_back(value.empty() ? name + ";" : name + ": " + value);
   }
-  if (!append("Expect:")) return make_err(failure(HttpFailure::Kind::Other, "out of memory"));
-  return list;
+  // Without it libcurl waits for "100 Continue" before sending a large body.
+  lines.emplace_back("Expect:");
+  return lines;
 }
 
 }  // namespace
+
+void use_curl_module_file(std::filesystem::path file) { curl_module().use_file(std::move(file)); }
 
 std::uint64_t saturating_millis(std::uint64_t seconds) {
   constexpr std::uint64_t kMax = UINT64_MAX;
@@ -184,65 +185,44 @@ Result<HttpResponse, HttpFailure> http_send(const HttpRequest& request) {
   if (request.timeout_ms == 0) {
     return make_err(failure(HttpFailure::Kind::TimedOut, "Operation timed out after 0 milliseconds"));
   }
-  if (!curl_ready()) return make_err(failure(HttpFailure::Kind::Other, "libcurl could not be initialised"));
-  EasyHandle handle(curl_easy_init());
-  if (!handle) return make_err(failure(HttpFailure::Kind::Other, "libcurl could not create a handle"));
-  CURL* h = handle.get();
+  auto api = curl_module().get();
+  if (!api) return make_err(failure(HttpFailure::Kind::Other, "online support is not available: " + api.error()));
 
-  auto url = full_url(h, request);
-  if (!url) return make_err(std::move(url.error()));
-  auto headers = header_list(request);
-  if (!headers) return make_err(std::move(headers.error()));
+  const std::string url = full_url(request);
+  auto lines = header_lines(request);
+  if (!lines) return make_err(std::move(lines.error()));
+  std::vector<const char*> line_pointers;
+  line_pointers.reserve(lines->size());
+  for (const std::string& line : *lines) line_pointers.push_back(line.c_str());
 
   Transfer transfer;
   transfer.request = &request;
-  char error_buffer[CURL_ERROR_SIZE] = {};
   const bool plain_http = starts_with_ignoring_case(request.url, "http://");
-  const long timeout = request.timeout_ms > static_cast<std::uint64_t>(LONG_MAX)
-                           ? LONG_MAX
-                           : static_cast<long>(request.timeout_ms);
 
-  // Every setting must take: a libcurl without, say, the protocol limits
-  // must not run the request without them.
-  CURLcode setup = CURLE_OK;
-  auto set = [h, &setup](CURLoption option, auto value) {
-    if (setup == CURLE_OK) setup = curl_easy_setopt(h, option, value);
-  };
-  set(CURLOPT_ERRORBUFFER, error_buffer);
-  set(CURLOPT_URL, url->c_str());
-  set(CURLOPT_PROTOCOLS_STR, "http,https");
+  marvane_curl_request call{};
+  call.method = request.method == HttpMethod::Post ? MARVANE_CURL_POST : MARVANE_CURL_GET;
+  call.url = url.c_str();
+  call.header_lines = line_pointers.data();
+  call.header_count = line_pointers.size();
+  call.body = request.body.data();
+  call.body_size = request.body.size();
+  call.timeout_ms = request.timeout_ms;
+  call.protocols = "http,https";
   // Never let a redirect downgrade an https exchange to plain text.
-  set(CURLOPT_REDIR_PROTOCOLS_STR, plain_http ? "http,https" : "https");
-  set(CURLOPT_FOLLOWLOCATION, 1L);
-  set(CURLOPT_MAXREDIRS, kMaxRedirects);
-  set(CURLOPT_SSL_VERIFYPEER, 1L);
-  set(CURLOPT_SSL_VERIFYHOST, 2L);
-  // No signals: name resolution runs on libcurl's own thread under the limit.
-  set(CURLOPT_NOSIGNAL, 1L);
-  set(CURLOPT_TIMEOUT_MS, timeout);
-  set(CURLOPT_HTTPHEADER, headers->get());
-  set(CURLOPT_HEADERFUNCTION, on_header);
-  set(CURLOPT_HEADERDATA, &transfer);
-  set(CURLOPT_WRITEFUNCTION, on_body);
-  set(CURLOPT_WRITEDATA, &transfer);
-  if (request.method == HttpMethod::Post) {
-    set(CURLOPT_POST, 1L);
-    set(CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(request.body.size()));
-    set(CURLOPT_POSTFIELDS, request.body.data());
-  } else {
-    set(CURLOPT_HTTPGET, 1L);
-  }
+  call.redirect_protocols = plain_http ? "http,https" : "https";
+  call.max_redirects = kMaxRedirects;
+  call.user = &transfer;
+  call.on_header_line = module_callback<take_header_line>;
+  call.on_body = module_callback<take_body>;
 
-  if (setup != CURLE_OK) {
-    return make_err(failure(HttpFailure::Kind::Other, std::string("libcurl refused a setting: ") + curl_easy_strerror(setup)));
-  }
-
-  const CURLcode code = curl_easy_perform(h);
+  long status = 0;
+  int os_error = 0;
+  char error[kErrorSize] = "";
+  const int outcome = api.value()->perform(&call, &status, &os_error, error, sizeof error);
+  if (transfer.thrown) std::rethrow_exception(transfer.thrown);
   if (transfer.status_refused) return make_err(status_failure(transfer.final_status));
 
-  if (code == CURLE_OK) {
-    long status = 0;
-    curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &status);
+  if (outcome == MARVANE_CURL_DONE) {
     if (request.fail_on_error_status && status >= 400) return make_err(status_failure(status));
     HttpResponse response;
     response.status = static_cast<std::uint16_t>(status);
@@ -254,7 +234,15 @@ Result<HttpResponse, HttpFailure> http_send(const HttpRequest& request) {
     return response;
   }
 
-  HttpFailure why = classify(h, code, error_buffer);
+  // The text may quote a redirect target, which the server chose.
+  HttpFailure why;
+  if (outcome == MARVANE_CURL_TIMED_OUT) {
+    why = failure(HttpFailure::Kind::TimedOut, terminal_safe(error));
+  } else if (outcome == MARVANE_CURL_SOCKET_ERROR) {
+    why = failure(HttpFailure::Kind::Io, std::system_category().message(os_error), os_error);
+  } else {
+    why = failure(HttpFailure::Kind::Other, terminal_safe(error));
+  }
   if (transfer.body_too_large) {
     why = failure(HttpFailure::Kind::Other,
                   "response body is longer than " + std::to_string(TEXT_BODY_LIMIT) + " bytes");

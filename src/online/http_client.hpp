@@ -3,9 +3,13 @@
 // The one HTTP(S) transport of the online services: every remote call goes
 // through `http_send`, which runs one request on a fresh libcurl handle under
 // one overall time limit and hands back the final status with the body.
+// libcurl is reached through the module marvane-curl.so, opened by the first
+// call (modules/curl/curl_module.h): without it every call fails with
+// "online support is not available: …".
 
 #include <cstddef>
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <optional>
 #include <string>
@@ -57,7 +61,7 @@ struct HttpFailure {
     TimedOut,  // the overall time limit passed
     Io,        // a socket error of the operating system; os_error holds errno
     Status,    // a refused final status (fail_on_error_status); text "http status: N"
-    Other,     // anything else: URL, protocol, TLS, redirects, body limit or encoding, sink
+    Other,     // anything else: no HTTP module, URL, protocol, TLS, redirects, body limit or encoding, sink
   };
 
   Kind kind = Kind::Other;
@@ -75,10 +79,16 @@ struct HttpResponse {
 };
 
 /// Runs the request. Fails when no final response head arrived (name
-/// resolution, connection, TLS, protocol, redirects, time limit) or, with
-/// `fail_on_error_status`, on a status of 400 or above; every other final
-/// status is handed back.
+/// resolution, connection, TLS, protocol, redirects, time limit, no HTTP
+/// module) or, with `fail_on_error_status`, on a status of 400 or above;
+/// every other final status is handed back. An exception thrown by the sink
+/// ends the transfer and leaves this call.
 Result<HttpResponse, HttpFailure> http_send(const HttpRequest& request);
+
+/// Opens the HTTP module from this file instead of beside the running
+/// executable: for in-process tests and benchmarks, whose program does not
+/// lie beside the built module.
+void use_curl_module_file(std::filesystem::path file);
 
 /// Seconds to milliseconds for `HttpRequest::timeout_ms`, saturating at the
 /// largest count instead of wrapping.

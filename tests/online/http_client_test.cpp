@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <stdexcept>
 #include <string>
 
 #include "support/http_test_server.hpp"
@@ -178,6 +179,34 @@ TEST(HttpClient, TimeLimitCoversTheWholeCall) {
   ASSERT_TRUE(in_body->body_failure.has_value());
   EXPECT_EQ(in_body->body_failure->kind, HttpFailure::Kind::TimedOut);
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(30));
+}
+
+TEST(HttpClient, WithoutTheModuleEveryCallIsATransportFailureThatSaysWhy) {
+  HttpTestServer server;
+  server.on("/x", test_support::reply(200, "ok"));
+  use_curl_module_file("/nonexistent/marvane-curl.so");
+  auto sent = http_send(get(server.base_url() + "/x"));
+  use_curl_module_file(MARVANE_CURL_MODULE);
+
+  ASSERT_FALSE(sent.ok());
+  EXPECT_EQ(sent.error().kind, HttpFailure::Kind::Other);
+  EXPECT_EQ(sent.error().text.rfind("online support is not available: /nonexistent/marvane-curl.so: ", 0), 0u)
+      << sent.error().text;
+  EXPECT_EQ(server.request_count(), 0u);
+  EXPECT_TRUE(http_send(get(server.base_url() + "/x")).ok());
+}
+
+TEST(HttpClient, WhatTheSinkThrowsEndsTheTransferAndLeavesTheCall) {
+  HttpTestServer server;
+  server.on("/table.bin", test_support::reply(200, std::string(100'000, 'x')));
+  HttpRequest request = get(server.base_url() + "/table.bin");
+  int calls = 0;
+  request.sink = [&calls](std::string_view) -> bool {
+    ++calls;
+    throw std::runtime_error("disk full");
+  };
+  EXPECT_THROW(http_send(request), std::runtime_error);
+  EXPECT_EQ(calls, 1);
 }
 
 TEST(HttpClient, ZeroTimeLimitFailsAtOnceWithoutSending) {
