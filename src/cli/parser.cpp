@@ -71,13 +71,26 @@ double jaro(std::string_view a, std::string_view b) {
          3.0;
 }
 
+// The highest Jaro similarity two words of these lengths can have: every
+// letter of the shorter one matched, none transposed.
+double jaro_ceiling(std::size_t a, std::size_t b) {
+  const auto [shorter, longer] = std::minmax(a, b);
+  if (longer == 0) return 1.0;
+  return (2.0 + static_cast<double>(shorter) / static_cast<double>(longer)) / 3.0;
+}
+
 // The most similar candidate, when one is similar enough (letter case ignored).
+// A word whose length rules out a match is not compared at all, so a huge
+// unknown word costs no more than reading it.
 std::optional<std::string> closest(std::string_view word, const std::vector<std::string>& candidates) {
-  const std::string w = ascii_lower(word);
   double best = 0.7;
   std::optional<std::string> found;
+  std::optional<std::string> w;
   for (const auto& c : candidates) {
-    const double score = jaro(w, ascii_lower(c));
+    // (A hair of margin: the ceiling and the score round apart.)
+    if (jaro_ceiling(word.size(), c.size()) < best - 1e-12) continue;
+    if (!w) w = ascii_lower(word);
+    const double score = jaro(*w, ascii_lower(c));
     if (score > best) {
       best = score;
       found = c;

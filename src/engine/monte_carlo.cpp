@@ -144,6 +144,9 @@ Result<MonteCarloResults, MarvaneError> run_monte_carlo_with_solver(
     auto solved = solve(std::move(shot), run_wind, run_direction, station, range_limit);
     if (!solved.ok()) return std::nullopt;
     const TrajectoryResult& path = *solved;
+    // A draw far out in a huge spread can overflow the flight (a muzzle
+    // velocity of 1e308 m/s): such a run failed as surely as a solve error.
+    if (!std::isfinite(path.max_range) || !std::isfinite(path.impact_velocity)) return std::nullopt;
 
     std::optional<Vec3> at_range;
     if (path.max_range < eval_range) {

@@ -210,8 +210,10 @@ std::vector<TrajectorySample> sample_trajectory(const TrajectoryData& data,
       sample.drop = sight;
     } else {
       const Bracket at = locate(xs, d);
-      auto column = [&](std::span<const double> ys) {
-        return ys.size() == n_points ? value_at(xs, ys, at, d) : 0.0;
+      // The abscissa by an init-capture: clang 14 cannot capture a
+      // structured binding by name.
+      auto column = [&, &abscissa = xs](std::span<const double> ys) {
+        return ys.size() == n_points ? value_at(abscissa, ys, at, d) : 0.0;
       };
       sample.drop = sight - column(ys);
       sample.wind_drift = column(zs);

@@ -294,6 +294,20 @@ class Run {
 
 }  // namespace
 
+double powder_model_velocity(const BallisticInputs& inputs) {
+  if (inputs.powder_temp_curve) {
+    // A measured curve replaces the linear model whatever its switch says.
+    if (inputs.powder_temp_curve->empty()) return inputs.muzzle_velocity;
+    const double powder = inputs.powder_temp.value_or(inputs.temperature);
+    return cli_api::interpolate_powder_temp_curve(*inputs.powder_temp_curve, powder);
+  }
+  if (inputs.use_powder_sensitivity) {
+    return inputs.muzzle_velocity +
+           inputs.powder_temp_sensitivity * (inputs.temperature - inputs.powder_reference_temp);
+  }
+  return inputs.muzzle_velocity;
+}
+
 TrajectorySolver::TrajectorySolver(BallisticInputs in, double wind_speed_ms,
                                    double wind_direction_rad, const StationConditions& station)
     : inputs(std::move(in)),
@@ -305,16 +319,7 @@ TrajectorySolver::TrajectorySolver(BallisticInputs in, double wind_speed_ms,
       altitude(station.altitude) {
   inputs.bullet_diameter_inches = inputs.bullet_diameter / kMetresPerInch;
   inputs.bullet_mass_grains = inputs.bullet_mass / kKgPerGrain;
-  if (inputs.powder_temp_curve) {
-    // A measured curve replaces the linear model whatever its switch says.
-    if (!inputs.powder_temp_curve->empty()) {
-      const double powder = inputs.powder_temp.value_or(inputs.temperature);
-      inputs.muzzle_velocity = cli_api::interpolate_powder_temp_curve(*inputs.powder_temp_curve, powder);
-    }
-  } else if (inputs.use_powder_sensitivity) {
-    inputs.muzzle_velocity +=
-        inputs.powder_temp_sensitivity * (inputs.temperature - inputs.powder_reference_temp);
-  }
+  inputs.muzzle_velocity = powder_model_velocity(inputs);
   use_cluster_bc = inputs.use_cluster_bc;
 }
 

@@ -12,6 +12,13 @@
 
 namespace marvane {
 
+/// The muzzle velocity (m/s) the solver flies: a measured powder curve's
+/// velocity at the powder temperature (the station temperature when none is
+/// given); else, with the linear model on, the shot's velocity moved by the
+/// sensitivity times the station temperature's distance from the powder's
+/// reference temperature; else the shot's velocity.
+double powder_model_velocity(const BallisticInputs& inputs);
+
 struct TrajectorySolver {
   BallisticInputs inputs;
   std::optional<WindSegmentState> wind_segments;  // per-range wind, set by the caller

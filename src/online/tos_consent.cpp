@@ -1,7 +1,6 @@
 #include "online/tos_consent.hpp"
 
 #include <fcntl.h>
-#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -14,9 +13,10 @@
 #include <nlohmann/json.hpp>
 #include <system_error>
 
+#include "common/environment.hpp"
+#include "common/strict_record.hpp"
 #include "common/text.hpp"
 #include "online/http_client.hpp"
-#include "online/strict_record.hpp"
 #include "online/terminal_text.hpp"
 
 namespace marvane {
@@ -30,12 +30,13 @@ const std::string kRule(80, '=');
 
 using strict_record::Field;
 using strict_record::FieldType;
+using strict_record::Presence;
 
 constexpr std::array<Field, 4> kRecordFields{{
-    {"accepted", FieldType::Boolean, true},
-    {"accepted_version", FieldType::Text, true},
-    {"accepted_at", FieldType::Text, true},
-    {"terms_hash", FieldType::Text, true},
+    {"accepted", FieldType::Boolean, Presence::Required},
+    {"accepted_version", FieldType::Text, Presence::Required},
+    {"accepted_at", FieldType::Text, Presence::Required},
+    {"terms_hash", FieldType::Text, Presence::Required},
 }};
 
 std::string os_text(int error) { return std::system_category().message(error); }
@@ -143,13 +144,7 @@ Result<Unit, std::string> record_answer(const TosContext& context, bool accepted
 
 }  // namespace
 
-std::optional<fs::path> user_home_dir() {
-  const char* home = std::getenv("HOME");
-  if (home != nullptr && *home != '\0') return fs::path(home);
-  const passwd* entry = ::getpwuid(::getuid());
-  if (entry != nullptr && entry->pw_dir != nullptr && *entry->pw_dir != '\0') return fs::path(entry->pw_dir);
-  return std::nullopt;
-}
+std::optional<fs::path> user_home_dir() { return user_home(ProcessEnvironment()); }
 
 TosContext default_tos_context() {
   TosContext context;

@@ -44,6 +44,7 @@ struct TosContext {
   std::ostream* output = nullptr;
 };
 
+/// The home folder of this process's user (user_home of the real environment):
 /// HOME when set and not empty, else the user database's entry.
 std::optional<std::filesystem::path> user_home_dir();
 

@@ -4,7 +4,7 @@
 #include <nlohmann/json.hpp>
 
 #include "online/api_client.hpp"
-#include "online/strict_record.hpp"
+#include "common/strict_record.hpp"
 #include "online/terminal_text.hpp"
 
 namespace marvane {
@@ -13,15 +13,16 @@ namespace {
 
 using strict_record::Field;
 using strict_record::FieldType;
+using strict_record::Presence;
 
 constexpr std::array<Field, 7> kResponseFields{{
-    {"effective_velocity_fps", FieldType::F64, true},
-    {"velocity_adjustment_fps", FieldType::F64, false},
-    {"adjustment_percent", FieldType::F64, false},
-    {"confidence", FieldType::Text, true},
-    {"iterations", FieldType::I32, true},
-    {"final_error_mil", FieldType::F64, true},
-    {"calculated_drop_mil", FieldType::F64, true},
+    {"effective_velocity_fps", FieldType::F64, Presence::Required},
+    {"velocity_adjustment_fps", FieldType::F64, Presence::Optional},
+    {"adjustment_percent", FieldType::F64, Presence::Optional},
+    {"confidence", FieldType::Text, Presence::Required},
+    {"iterations", FieldType::I32, Presence::Required},
+    {"final_error_mil", FieldType::F64, Presence::Required},
+    {"calculated_drop_mil", FieldType::F64, Presence::Required},
 }};
 
 // The writer's words without its exception tag.

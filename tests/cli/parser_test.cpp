@@ -217,6 +217,26 @@ TEST(Parser, RefusesWithUsageErrors) {
   }
 }
 
+// A word far longer than any name cannot be similar to one: it is refused
+// without a tip, and without comparing it letter by letter (a 200 KB word
+// once took seconds).
+TEST(Parser, HugeUnknownWordsGetNoTip) {
+  const std::string huge(200000, 'a');
+  const std::vector<std::vector<std::string>> cases = {
+      base_run({"--" + huge}), {huge}, base_run({"--level", huge}), base_run({"--" + huge + "angle"})};
+  for (const auto& argv : cases) {
+    auto r = run(argv);
+    ASSERT_FALSE(r.ok());
+    EXPECT_EQ(r.error().exit_status, 2);
+    const std::string report = r.error().text.plain();
+    EXPECT_EQ(report.find("tip:"), std::string::npos) << report.substr(report.size() - 200);
+  }
+  // Still a tip for a word of plausible length.
+  auto near = run(base_run({"--angleangle"}));
+  ASSERT_FALSE(near.ok());
+  EXPECT_NE(near.error().text.plain().find("tip: a similar argument exists: '--angle'"), std::string::npos);
+}
+
 TEST(Parser, RefusesValuesAndPlacementsShortly) {
   // Each refused with status 2; the report names the reason.
   struct Case {

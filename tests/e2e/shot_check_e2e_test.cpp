@@ -82,7 +82,8 @@ TEST(ShotCheckE2e, NonsenseShotsStopWithTheValueAndItsSource) {
       {{"--saved-profile", "edited"},
        "Error: mass must be a finite number above 0; got -168 from \"mass\" of the saved profile 'edited'"},
       // Beyond the issue's rows: a location cell, the shooting angle, a
-      // correction table's factor, a hand-made band and a zero-day flag.
+      // correction table's factor, a hand-made band, a zero-day flag and the
+      // velocity the powder model leaves.
       {with(kShot, {"--location", sites, "--site", "VOID"}),
        "Error: altitude must be a finite number; got NaN from column ALTITUDE of the location CSV row 'VOID' in \"" +
            sites + "\""},
@@ -96,6 +97,13 @@ TEST(ShotCheckE2e, NonsenseShotsStopWithTheValueAndItsSource) {
        "Error: BC of --bc-segment '1000:3000:inf' must be a finite number above 0; got inf"},
       {with(kShot, {"--auto-zero", "100", "--zero-temperature", "nan"}),
        "Error: --zero-temperature must be a finite number; got NaN"},
+      {with(kShot, {"--use-powder-sensitivity", "--powder-temp=-1e308"}),
+       "Error: velocity after the powder-temperature model must be a finite number above 0 and at most 6000; got "
+       "inf (2700 from the velocity after adjustment, 1 from --powder-temp-sensitivity, -1e+308 from --powder-temp, "
+       "59 from the temperature)"},
+      {with(kShot, {"--powder-temp-curve", "40:1e308,70:2700", "--temperature", "40"}),
+       "Error: velocity after the powder-temperature model must be a finite number above 0 and at most 6000; got "
+       "1e+308 from --powder-temp-curve"},
   };
   for (const Case& c : cases) {
     const RunResult r = run_with_home(home, with({"trajectory", "-o", "json"}, c.args));

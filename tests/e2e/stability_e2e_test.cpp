@@ -114,6 +114,13 @@ TEST(StabilityCommand, Errors) {
       {{"stability", "-m", "168", "-l", "1.215", "-t", "10"}, "Error: --diameter is required (or use --profile)\n"},
       {{"stability", "--profile", "none", "-l", "1.215", "-t", "10"},
        "Error: Profile 'none' not found. Use 'marvane profile list' to see available profiles.\n"},
+      // A bullet the rule cannot rate.
+      {{"stability", "-m", "168", "-d", "0.308", "-l", "1.215", "-t", "10", "--velocity=-1"},
+       "Error: --velocity must be a finite number of 0 or above; got -1\n"},
+      {{"stability", "-m", "168", "-d", "nan", "-l", "1.215", "-t", "10"},
+       "Error: diameter must be a finite number of 0 or above; got NaN from --diameter\n"},
+      {{"stability", "-m", "168", "-d", "0.308", "-l", "1.215", "-t", "inf"},
+       "Error: --twist-rate must be a finite number; got inf\n"},
       // The atmosphere is checked first.
       {{"-u", "metric", "stability", "-l", "30", "-t", "254", "--pressure", "1200"},
        "Error: \"--pressure 1200 hPa is out of range (expected ~250..1100 hPa for metric units)\"\n"},

@@ -97,7 +97,7 @@ TEST_F(TrueVelocityCommand, OfflineTruesLocallyWithoutTouchingTheNetwork) {
   EXPECT_NEAR(metric_report["effective_velocity"].get<double>(), effective * 0.3048, 2.0);
 }
 
-TEST_F(TrueVelocityCommand, TheLocalSearchRefusesValuesTheEngineCannotFly) {
+TEST_F(TrueVelocityCommand, ValuesNoSearchCanFlyAreRefusedBeforeAnyRequest) {
   accept_terms();
   server.on("/v1/true-velocity", reply(500, "down"));
   const struct {
@@ -107,17 +107,19 @@ TEST_F(TrueVelocityCommand, TheLocalSearchRefusesValuesTheEngineCannotFly) {
       {with(kTruing, {"--range", "0", "-d", "0.308"}), "Error: --range must be a finite number above 0; got 0\n"},
       {with(kTruing, kAt600, {"--altitude", "inf"}), "Error: --altitude must be a finite number; got inf\n"},
       {with(kTruing, kAt600, {"--sight-height=-nan"}), "Error: --sight-height must be a finite number; got NaN\n"},
+      {with(kTruing, kAt600, {"--chrono-velocity", "0"}),
+       "Error: --chrono-velocity must be a finite number above 0 and at most 6000; got 0\n"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.args[c.args.size() - 1]);
-    const RunResult offline = run_args(with(c.args, {"--offline"}));
-    EXPECT_EQ(offline.status, 1);
-    EXPECT_EQ(offline.err, c.error);
-    // After a failed request the fallback refuses them the same way.
-    const RunResult fallback = run_args(with(c.args, {"--offline-fallback"}));
-    EXPECT_EQ(fallback.status, 1);
-    EXPECT_TRUE(fallback.err.ends_with("Falling back to local calculation...\n\n" + c.error)) << fallback.err;
+    // Offline, online and with the fallback alike, and no request goes out.
+    for (const std::string mode : {"--offline", "--offline-fallback", "--api-timeout=5"}) {
+      const RunResult r = run_args(with(c.args, {mode}));
+      EXPECT_EQ(r.status, 1) << mode;
+      EXPECT_EQ(r.err, c.error) << mode;
+    }
   }
+  EXPECT_EQ(server.request_count(), 0u);
 }
 
 TEST_F(TrueVelocityCommand, RemoteTruingSendsTheWorkingValuesAndReportsTheAnswer) {

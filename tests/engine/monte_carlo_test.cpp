@@ -35,6 +35,8 @@ struct LineRange {
   };
   std::vector<Call> calls;
   std::function<bool(std::size_t call)> fails = [](std::size_t) { return false; };
+  // Calls whose flight overflows: infinite range and impact velocity.
+  std::function<bool(std::size_t call)> overflows = [](std::size_t) { return false; };
   bool single_point_runs = false;
 
   static double height(double x, double mv) { return -x * 8.0 / mv; }
@@ -58,6 +60,7 @@ struct LineRange {
       }
       r.max_range = r.points.back().position.x;
       r.impact_velocity = r.points.back().velocity;
+      if (overflows(calls.size() - 1)) r.max_range = r.impact_velocity = HUGE_VAL;
       return r;
     };
   }
@@ -291,6 +294,14 @@ TEST(MonteCarlo, FailedRunsLeaveNoEntry) {
   EXPECT_EQ(half->ranges.size(), 5u);
   EXPECT_EQ(half->impact_velocities.size(), 5u);
   EXPECT_EQ(half->impact_positions.size(), 5u);
+
+  // A run whose flight overflowed failed as surely as one that erred.
+  LineRange overflowing;
+  overflowing.overflows = [](std::size_t call) { return call > 0 && call % 2 == 1; };
+  auto finite = run_monte_carlo_with_solver(overflowing.solver(), line_shot(), params, 0.0, 0.0, 1);
+  ASSERT_TRUE(finite.ok());
+  EXPECT_EQ(finite->ranges.size(), 5u);
+  for (const double v : finite->impact_velocities) EXPECT_TRUE(std::isfinite(v));
 
   LineRange all_runs;
   all_runs.fails = [](std::size_t call) { return call > 0; };

@@ -33,17 +33,26 @@ Result<StabilityShot, Stop> stability_shot(const commands::Stability& command, c
   if (command.profile) {
     MARVANE_TRY_ASSIGN(profile, require_saved_profile(*command.profile, context));
   }
-  const std::optional<double> mass = first_given({command.mass, from_profile(profile, &ProfileData::mass)});
+  const std::optional<Sourced<double>> mass =
+      first_given({from_flag("--mass", command.mass), from_profile(profile, &ProfileData::mass, "mass")});
   if (!mass) return make_err(Stop::with_line("Error: --mass is required (or use --profile)"));
-  const std::optional<double> diameter =
-      first_given({command.diameter, from_profile(profile, &ProfileData::diameter)});
+  const std::optional<Sourced<double>> diameter = first_given(
+      {from_flag("--diameter", command.diameter), from_profile(profile, &ProfileData::diameter, "diameter")});
   if (!diameter) return make_err(Stop::with_line("Error: --diameter is required (or use --profile)"));
 
-  shot.mass = *mass;
-  shot.diameter = *diameter;
+  shot.mass = mass->value;
+  shot.diameter = diameter->value;
   shot.length = command.length;
   shot.twist_rate = command.twist_rate;
   shot.velocity = command.velocity.value_or(default_velocity(context.units));
+  // A zero mass, diameter, length or twist rates the bullet at Sg 0; a
+  // negative one, or a value that is not a number, rates nothing. The
+  // twist's sign is the hand of the rifling.
+  MARVANE_TRY(check_shot({{"mass", *mass, ShotRule::NotNegative},
+                          {"diameter", *diameter, ShotRule::NotNegative},
+                          {"--length", shot.length, ShotRule::NotNegative},
+                          {"--twist-rate", shot.twist_rate, ShotRule::Finite},
+                          {"--velocity", command.velocity, ShotRule::NotNegative}}));
   return shot;
 }
 

@@ -4,7 +4,7 @@
 #include <limits>
 
 #include "app/inputs/model_choice.hpp"
-#include "app/inputs/unit_converter.hpp"
+#include "app/inputs/trajectory_inputs.hpp"
 #include "app/report/console.hpp"
 #include "app/report/display_units.hpp"
 #include "common/units.hpp"
@@ -44,13 +44,11 @@ std::optional<std::vector<BcSegment>> bc_segments_or_estimate(std::optional<std:
 }
 
 BallisticInputs build_ballistic_inputs(const TrajectoryConfig& config, double twist) {
-  const UnitConverter convert(config.units);
   BallisticInputs in;
   in.latitude = config.latitude;
-  in.powder_temp = config.powder_temp;
   in.wind_shear_model = config.enable_wind_shear ? engine_wind_shear_model(config.wind_shear_model)
                                                  : WindShearModel::None;
-  in.powder_temp_curve = config.powder_temp_curve;
+  fill_powder_model(config, in);
   in.bc_segments =
       bc_segments_or_estimate(config.bc_segments, config.use_bc_segments, config.bc, config.diameter, config.mass);
 
@@ -73,16 +71,11 @@ BallisticInputs build_ballistic_inputs(const TrajectoryConfig& config, double tw
   in.bullet_diameter_inches = config.diameter / units::kMetresPerInch;
   in.bullet_mass_grains = config.mass / units::kKgPerGrain;
 
-  in.powder_temp_sensitivity =
-      config.use_powder_sensitivity ? convert.powder_sensitivity_ms_per_c(config.powder_temp_sensitivity) : 0.0;
-  in.powder_reference_temp = convert.temperature_c(config.powder_reference_temp);
-
   in.twist_right = config.twist_right;
   in.use_rk4 = config.use_rk4;
   in.use_adaptive = config.use_adaptive;
   in.enable_magnus = config.enable_magnus;
   in.enable_coriolis = config.enable_coriolis;
-  in.use_powder_sensitivity = config.use_powder_sensitivity;
   in.enable_spin_drift = config.enable_spin_drift;
   in.enable_wind_shear = config.enable_wind_shear;
   in.sample_trajectory = config.sample_trajectory;

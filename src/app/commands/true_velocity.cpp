@@ -79,24 +79,27 @@ TruingReport remote_report(const TrueVelocityResponse& response) {
   return report;
 }
 
-// The values the local search hands the engine that no parser range has
-// checked: a drop, range, zero range, sight height or altitude that is not
-// a number (or a range that is not a distance) ends the run before it.
+// The values the search (local or the service's) and the BC5D ladder are
+// handed that no parser range has checked: a drop, range, zero range, sight
+// height, altitude or bullet length that is not a number, a range that is
+// not a distance, or a chronograph velocity no bullet flies ends the run
+// before them.
 Result<Unit, Stop> check_truing_shot(const commands::TrueVelocity& command) {
   return check_shot({{"--measured-drop", command.measured_drop, ShotRule::Finite},
                      {"--range", command.range, ShotRule::Positive},
+                     {"--chrono-velocity", command.chrono_velocity, ShotRule::MuzzleVelocity},
                      {"--zero-distance", command.zero_distance, ShotRule::Finite},
                      {"--sight-height", command.sight_height, ShotRule::Finite},
-                     {"--altitude", command.altitude, ShotRule::Finite}});
+                     {"--altitude", command.altitude, ShotRule::Finite},
+                     {"--bullet-length", command.bullet_length, ShotRule::Finite}});
 }
 
 // The local search after its first line (if any); its failure ends the run
 // after "Error: <prefix><text>".
-Result<TruingReport, Stop> true_locally(const commands::TrueVelocity& command, const TruingValues& values,
+Result<TruingReport, Stop> true_locally(const TruingValues& values,
                                         const std::optional<std::vector<BcSegment>>& ladder,
                                         std::string_view first_line, std::string_view failure_prefix,
                                         Diagnostics& diagnostics) {
-  MARVANE_TRY(check_truing_shot(command));
   if (!first_line.empty()) diagnostics.line(first_line);
   auto local = calculate_true_velocity_local(values, ladder);
   if (!local) return make_err(Stop::with_line("Error: " + std::string(failure_prefix) + local.error().display()));
@@ -119,7 +122,7 @@ Result<TruingReport, Stop> true_remotely(const commands::TrueVelocity& command, 
       if (!command.offline_fallback) return make_err(Stop(AppError::message(consent.error())));
       diagnostics.line("Warning: Could not verify TOS acceptance: " + consent.error());
       diagnostics.write("Falling back to local calculation...\n\n");
-      return true_locally(command, values, ladder, {}, kFallbackFailed, diagnostics);
+      return true_locally(values, ladder, {}, kFallbackFailed, diagnostics);
     }
     if (*consent != TosConsent::Accepted) {
       return make_err(Stop::with_line("Cannot use online features without accepting Terms of Service."));
@@ -139,7 +142,7 @@ Result<TruingReport, Stop> true_remotely(const commands::TrueVelocity& command, 
   }
   diagnostics.line("Warning: API request failed: " + message);
   diagnostics.write("Falling back to local calculation...\n\n");
-  return true_locally(command, values, ladder, {}, kFallbackFailed, diagnostics);
+  return true_locally(values, ladder, {}, kFallbackFailed, diagnostics);
 }
 
 }  // namespace
@@ -195,11 +198,12 @@ TrueVelocityRequest truing_request(const TruingValues& values) {
 
 Outcome run(const commands::TrueVelocity& command, const CommandContext& context) {
   MARVANE_TRY_ASSIGN(const TruingValues values, truing_values(command));
+  MARVANE_TRY(check_truing_shot(command));
   const std::optional<std::vector<BcSegment>> ladder = truing_bc5d_ladder(command, values, context);
 
   TruingReport report;
   if (command.offline) {
-    MARVANE_TRY_ASSIGN(report, true_locally(command, values, ladder, "Calculating effective velocity locally...",
+    MARVANE_TRY_ASSIGN(report, true_locally(values, ladder, "Calculating effective velocity locally...",
                                             "Local calculation failed: ", context.diagnostics));
   } else {
     MARVANE_TRY_ASSIGN(report, true_remotely(command, values, ladder, context));

@@ -30,10 +30,16 @@ CanonicalHeader canonicalize_csv_header(std::string_view cell) {
     if (upper == known) return {upper, std::nullopt};
   }
 
+  // Names are ASCII, so their length in characters is their size. A cell
+  // whose length differs from a name's by more than two cannot be within
+  // two edits of it and is not compared (a heading cell may be megabytes);
+  // the others only as far as two edits reach.
+  const std::size_t length = levenshtein_length(upper);
   std::optional<std::string_view> best;
   std::size_t best_distance = 3;
   for (std::string_view known : KNOWN_CSV_COLUMNS) {
-    const std::size_t d = levenshtein(upper, known);
+    if (length > known.size() + 2 || known.size() > length + 2) continue;
+    const std::size_t d = levenshtein_at_most(upper, known, 2);
     if (d >= 1 && d <= 2 && d < best_distance) {
       best = known;
       best_distance = d;

@@ -39,7 +39,8 @@ CsvReader::CsvReader(CsvReader&& other) noexcept
       at_start_(other.at_start_),
       line_(other.line_),
       after_cr_(other.after_cr_),
-      record_(other.record_) {}
+      record_(other.record_),
+      taken_(other.taken_) {}
 
 CsvReader& CsvReader::operator=(CsvReader&& other) noexcept {
   if (this != &other) {
@@ -55,6 +56,7 @@ CsvReader& CsvReader::operator=(CsvReader&& other) noexcept {
     line_ = other.line_;
     after_cr_ = other.after_cr_;
     record_ = other.record_;
+    taken_ = other.taken_;
   }
   return *this;
 }
@@ -92,6 +94,7 @@ void CsvReader::advance() {
     if (c == '\r' || (c == '\n' && !after_cr_)) ++line_;
     after_cr_ = c == '\r';
     ++pos_;
+    ++taken_;
   }
 }
 
@@ -134,12 +137,14 @@ Result<bool, std::string> CsvReader::next_record(std::vector<std::string>& field
       continue;
     }
     if (c == '#') {
+      taken_ = 0;
       while (true) {
         const int d = peek();
         if (d == kFailed) {
           return make_err(failure(std::string("read failed: ") + std::strerror(errno_)));
         }
         if (d == kEnd || d == '\r' || d == '\n') break;
+        if (taken_ >= kMaxCsvRecordBytes) return make_err(failure("a comment line is longer than 1 MiB"));
         advance();
       }
       continue;
@@ -148,7 +153,12 @@ Result<bool, std::string> CsvReader::next_record(std::vector<std::string>& field
   }
 
   ++record_;
+  taken_ = 0;
   const std::size_t record_line = line_;
+  const auto too_long = [&] {
+    line_ = record_line;
+    return make_err(failure("the record is longer than 1 MiB"));
+  };
   std::string field;
   bool record_done = false;
   while (!record_done) {
@@ -166,6 +176,7 @@ Result<bool, std::string> CsvReader::next_record(std::vector<std::string>& field
           line_ = record_line;
           return make_err(failure("quoted field is not closed before the end of the file"));
         }
+        if (taken_ >= kMaxCsvRecordBytes) return too_long();
         advance();
         if (c == '"') {
           if (peek() == '"') {
@@ -184,10 +195,6 @@ Result<bool, std::string> CsvReader::next_record(std::vector<std::string>& field
       if (c == kFailed) {
         return make_err(failure(std::string("read failed: ") + std::strerror(errno_)));
       }
-      if (c == ',') {
-        advance();
-        break;
-      }
       if (c == kEnd || c == '\r' || c == '\n') {
         if (c == '\r') {
           advance();
@@ -198,7 +205,10 @@ Result<bool, std::string> CsvReader::next_record(std::vector<std::string>& field
         record_done = true;
         break;
       }
+      // Every byte of the record counts, separators included.
+      if (taken_ >= kMaxCsvRecordBytes) return too_long();
       advance();
+      if (c == ',') break;
       field.push_back(static_cast<char>(c));
     }
     fields.push_back(field);

@@ -5,7 +5,9 @@
 // CR or CRLF, records starting with '#' skipped as comments, blank lines
 // skipped, any number of fields per record, nothing trimmed. A UTF-8
 // byte-order mark at the start of the file is skipped and every record must
-// be UTF-8. The file is read front to back through a buffer.
+// be UTF-8. The file is read front to back through a buffer, and no record
+// or comment may be longer than kMaxCsvRecordBytes (so an endless stream
+// such as /dev/zero ends with an error, not with all memory taken).
 
 #include <array>
 #include <cstddef>
@@ -15,6 +17,10 @@
 #include "common/result.hpp"
 
 namespace marvane {
+
+/// The longest record (or comment line) a CSV file may hold: 1 MiB, far
+/// beyond any rifle or location row.
+inline constexpr std::size_t kMaxCsvRecordBytes = std::size_t{1} << 20;
 
 class CsvReader {
  public:
@@ -28,8 +34,9 @@ class CsvReader {
   ~CsvReader();
 
   /// Reads the next record into fields. Gives false at the end of the file,
-  /// or the reader's message for a read failure, a record that is not UTF-8
-  /// or a quoted field left open at the end of the file.
+  /// or the reader's message for a read failure, a record that is not UTF-8,
+  /// a record or comment longer than kMaxCsvRecordBytes or a quoted field
+  /// left open at the end of the file.
   Result<bool, std::string> next_record(std::vector<std::string>& fields);
 
  private:
@@ -52,6 +59,7 @@ class CsvReader {
   std::size_t line_ = 1;    // line of the byte at the reading position
   bool after_cr_ = false;
   std::size_t record_ = 0;  // records read so far (comments and blank lines excluded)
+  std::size_t taken_ = 0;   // bytes consumed since the current record or comment began
 };
 
 }  // namespace marvane

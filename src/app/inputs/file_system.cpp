@@ -4,7 +4,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
+#include <cstdint>
+#include <limits>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -117,13 +120,28 @@ int open_for_reading(const fs::path& path) {
   return fd;
 }
 
-Result<std::string, AppError> read_whole_file(const fs::path& path) {
+Result<std::string, AppError> read_whole_file(const fs::path& path, std::size_t limit) {
   const int fd = open_for_reading(path);
   if (fd < 0) return make_err(io_error("cannot open", path, errno));
+  const auto too_large = [&] {
+    ::close(fd);
+    // Limits are whole mebibytes in practice; say so.
+    constexpr std::size_t kMiB = std::size_t{1} << 20;
+    const std::string size =
+        limit % kMiB == 0 ? std::to_string(limit / kMiB) + " MiB" : std::to_string(limit) + " bytes";
+    return make_err(io_error("cannot read " + debug_quote(path.string()) + ": the file is larger than " + size));
+  };
+  struct stat st{};
+  if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && static_cast<std::uintmax_t>(st.st_size) > limit) {
+    return too_large();
+  }
   std::string text;
   std::array<char, 65536> buf{};
   while (true) {
-    const ssize_t n = ::read(fd, buf.data(), buf.size());
+    // One byte past the limit is enough to know the file is too large.
+    const std::size_t room = limit - std::min(limit, text.size());
+    const std::size_t want = room < buf.size() ? room + 1 : buf.size();
+    const ssize_t n = ::read(fd, buf.data(), want);
     if (n < 0) {
       if (errno == EINTR) continue;
       const int err = errno;
@@ -132,6 +150,7 @@ Result<std::string, AppError> read_whole_file(const fs::path& path) {
     }
     if (n == 0) break;
     text.append(buf.data(), static_cast<std::size_t>(n));
+    if (text.size() > limit) return too_large();
   }
   ::close(fd);
   return text;
@@ -155,7 +174,13 @@ bool FileSystem::exists(const fs::path& path) const {
   return ::stat(path.c_str(), &st) == 0;
 }
 
-Result<std::string, AppError> FileSystem::read_file(const fs::path& path) const { return read_whole_file(path); }
+Result<std::string, AppError> FileSystem::read_file(const fs::path& path, std::size_t limit) const {
+  return read_whole_file(path, limit);
+}
+
+Result<std::string, AppError> FileSystem::read_file(const fs::path& path) const {
+  return read_file(path, std::numeric_limits<std::size_t>::max());
+}
 
 Result<std::vector<fs::path>, AppError> FileSystem::list_folder(const fs::path& folder) const {
   auto failed = [&folder](const std::error_code& ec) {

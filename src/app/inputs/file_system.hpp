@@ -6,7 +6,10 @@
 // reason. The per-user stores (saved profiles) reach them through
 // FileSystem, which tests derive from to make one step fail.
 
+#include <cstddef>
+#include <cstddef>
 #include <filesystem>
+#include <limits>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -26,8 +29,11 @@ AppError io_error(std::string_view what, const std::filesystem::path& path, int 
 /// or -1 with errno set.
 int open_for_reading(const std::filesystem::path& path);
 
-/// The whole file's bytes.
-Result<std::string, AppError> read_whole_file(const std::filesystem::path& path);
+/// The whole file's bytes; a file larger than `limit` bytes is refused, by
+/// its size before anything is read, or, when the size is not known ahead
+/// (a device, a pipe), once more than `limit` bytes have come.
+Result<std::string, AppError> read_whole_file(const std::filesystem::path& path,
+                                              std::size_t limit = std::numeric_limits<std::size_t>::max());
 
 /// Writes the bytes to `target`, replacing what was there, so that readers
 /// see either the old file or the whole new one: the bytes go to a fresh
@@ -45,8 +51,10 @@ class FileSystem {
   virtual Result<Unit, AppError> create_folders(const std::filesystem::path& folder);
   /// True when anything (file, folder, link target) is at the path.
   virtual bool exists(const std::filesystem::path& path) const;
-  /// The whole file's bytes.
-  virtual Result<std::string, AppError> read_file(const std::filesystem::path& path) const;
+  /// read_whole_file with its limit.
+  virtual Result<std::string, AppError> read_file(const std::filesystem::path& path, std::size_t limit) const;
+  /// The whole file's bytes, however many.
+  Result<std::string, AppError> read_file(const std::filesystem::path& path) const;
   /// The paths of the folder's entries, in no particular order.
   virtual Result<std::vector<std::filesystem::path>, AppError> list_folder(
       const std::filesystem::path& folder) const;

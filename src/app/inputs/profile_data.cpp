@@ -5,8 +5,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "app/inputs/strict_json.hpp"
 #include "app/report/json.hpp"
+#include "common/strict_record.hpp"
 #include "common/text.hpp"
 #include "common/units.hpp"
 
@@ -14,46 +14,47 @@ namespace marvane {
 
 namespace {
 
-using strict_json::FieldSpec;
-using strict_json::FieldType;
-using strict_json::FieldValue;
+using strict_record::Field;
+using strict_record::FieldType;
+using strict_record::Presence;
+using strict_record::Value;
 
-// The fields of a profile file in declaration order; the first six are
-// required, null is accepted only where the field is optional.
-constexpr std::array<FieldSpec, 23> kProfileFields = {{
-    {"name", FieldType::Text, false},
-    {"velocity", FieldType::Number, false},
-    {"bc", FieldType::Number, false},
-    {"mass", FieldType::Number, false},
-    {"diameter", FieldType::Number, false},
-    {"drag_model", FieldType::Text, false},
-    {"twist_rate", FieldType::Number, true},
-    {"sight_height", FieldType::Number, true},
-    {"zero_distance", FieldType::Number, true},
-    {"units", FieldType::Text, false},
-    {"temperature", FieldType::Number, false},
-    {"pressure", FieldType::Number, false},
-    {"humidity", FieldType::Number, false},
-    {"altitude", FieldType::Number, false},
-    {"bullet_name", FieldType::Text, true},
-    {"created", FieldType::Text, true},
-    {"wind_speed", FieldType::Number, true},
-    {"wind_direction", FieldType::Number, true},
-    {"shooting_angle", FieldType::Number, true},
-    {"auto_zero", FieldType::Number, true},
-    {"twist_right", FieldType::Boolean, true},
-    {"use_bc_segments", FieldType::Boolean, true},
-    {"bullet_length", FieldType::Number, true},
+// The fields of a profile file in declaration order: the first six are
+// required, the Optional ones may be null, the Defaulted ones (units and the
+// air) take their defaults when absent but may not be null.
+constexpr std::array<Field, 23> kProfileFields = {{
+    {"name", FieldType::Text, Presence::Required},
+    {"velocity", FieldType::F64, Presence::Required},
+    {"bc", FieldType::F64, Presence::Required},
+    {"mass", FieldType::F64, Presence::Required},
+    {"diameter", FieldType::F64, Presence::Required},
+    {"drag_model", FieldType::Text, Presence::Required},
+    {"twist_rate", FieldType::F64, Presence::Optional},
+    {"sight_height", FieldType::F64, Presence::Optional},
+    {"zero_distance", FieldType::F64, Presence::Optional},
+    {"units", FieldType::Text, Presence::Defaulted},
+    {"temperature", FieldType::F64, Presence::Defaulted},
+    {"pressure", FieldType::F64, Presence::Defaulted},
+    {"humidity", FieldType::F64, Presence::Defaulted},
+    {"altitude", FieldType::F64, Presence::Defaulted},
+    {"bullet_name", FieldType::Text, Presence::Optional},
+    {"created", FieldType::Text, Presence::Optional},
+    {"wind_speed", FieldType::F64, Presence::Optional},
+    {"wind_direction", FieldType::F64, Presence::Optional},
+    {"shooting_angle", FieldType::F64, Presence::Optional},
+    {"auto_zero", FieldType::F64, Presence::Optional},
+    {"twist_right", FieldType::Boolean, Presence::Optional},
+    {"use_bc_segments", FieldType::Boolean, Presence::Optional},
+    {"bullet_length", FieldType::F64, Presence::Optional},
 }};
-constexpr std::size_t kRequiredProfileFields = 6;
 
 // Copies a read field of the expected type into the record.
 template <typename T>
-void take(const std::optional<FieldValue>& v, T& out) {
+void take(const std::optional<Value>& v, T& out) {
   if (v && std::holds_alternative<T>(*v)) out = std::get<T>(*v);
 }
 template <typename T>
-void take(const std::optional<FieldValue>& v, std::optional<T>& out) {
+void take(const std::optional<Value>& v, std::optional<T>& out) {
   if (v && std::holds_alternative<T>(*v)) out = std::get<T>(*v);
 }
 
@@ -62,9 +63,9 @@ const char* unit_system_word(UnitSystem units) { return units == UnitSystem::Met
 }  // namespace
 
 Result<ProfileData, AppError> ProfileData::from_json(std::string_view text) {
-  auto read = strict_json::read_struct(text, "ProfileData", kProfileFields, kRequiredProfileFields);
+  auto read = strict_record::read(text, "ProfileData", kProfileFields);
   if (!read) {
-    const std::string shown = read.error().display();
+    const std::string& shown = read.error();
     return make_err(AppError::with_debug(shown, "JsonError { message: " + debug_quote(shown) + " }"));
   }
   const auto& v = read.value();

@@ -38,7 +38,7 @@ Result<Unit, AppError> check_finite(const ProfileData& p) {
 
 // The text of a profile file; anything but UTF-8 is refused.
 Result<std::string, AppError> read_profile_text(const FileSystem& files, const fs::path& path) {
-  MARVANE_TRY_ASSIGN(std::string text, files.read_file(path));
+  MARVANE_TRY_ASSIGN(std::string text, files.read_file(path, kMaxProfileBytes));
   if (!is_valid_utf8(text)) {
     return make_err(io_error("profile file " + debug_quote(path.string()) + " is not valid UTF-8"));
   }

@@ -4,6 +4,7 @@
 // <name>.json. The caller names the folder (the user's is
 // <home>/.marvane/profiles); the store reaches it through a FileSystem.
 
+#include <cstddef>
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -15,6 +16,10 @@
 #include "common/result.hpp"
 
 namespace marvane {
+
+/// The largest profile file the store reads: 1 MiB, far beyond any profile
+/// it writes. A larger file is refused before it is read.
+inline constexpr std::size_t kMaxProfileBytes = std::size_t{1} << 20;
 
 /// A profile name is used as a file name, so it must name a plain file
 /// inside the profiles folder: not empty, not "." or "..", no '/' and no NUL.
@@ -31,13 +36,15 @@ class ProfileStore {
 
   const std::filesystem::path& folder() const { return folder_; }
 
+  /// The profile of that name; a file larger than kMaxProfileBytes is
+  /// refused.
   Result<ProfileData, AppError> load(std::string_view name) const;
   /// Writes the profile under its name, replacing an older profile of that
   /// name without ever leaving a half-written file; returns the path.
   /// Refuses numbers that are not finite.
   Result<std::string, AppError> save(const ProfileData& profile) const;
   /// Every readable profile of the folder, sorted by name (byte order);
-  /// files that are not profiles are skipped.
+  /// files that are not profiles (or too large to be) are skipped.
   Result<std::vector<ProfileData>, AppError> list() const;
   Result<Unit, AppError> remove(std::string_view name) const;
 

@@ -34,6 +34,8 @@ std::string_view rule_text(ShotRule rule) {
       return "a finite number above 0 and at most 6000";
     case ShotRule::Elevation:
       return "a finite number of degrees from -90 to 90";
+    case ShotRule::NotNegative:
+      return "a finite number of 0 or above";
   }
   return "a finite number";
 }
@@ -94,6 +96,8 @@ bool meets(double value, ShotRule rule) {
       return value > 0.0 && value <= kMaxMuzzleVelocity;
     case ShotRule::Elevation:
       return std::fabs(value) <= kMaxElevationDegrees;
+    case ShotRule::NotNegative:
+      return value >= 0.0;
   }
   return false;
 }

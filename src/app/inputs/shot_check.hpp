@@ -96,6 +96,7 @@ enum class ShotRule {
   Positive,        // a finite number above 0
   MuzzleVelocity,  // a finite number above 0 and at most 6000 (fps or m/s, the ceiling of --velocity)
   Elevation,       // a finite number of degrees from -90 to 90 (a launch or shooting angle)
+  NotNegative,     // a finite number of 0 or above
 };
 
 /// One effective value to check.

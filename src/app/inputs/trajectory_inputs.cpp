@@ -10,6 +10,7 @@
 #include "common/number_text.hpp"
 #include "common/text.hpp"
 #include "common/units.hpp"
+#include "engine/trajectory_solver.hpp"
 
 namespace marvane {
 
@@ -57,7 +58,61 @@ Result<Unit, Stop> check_corrected_bc(const TrajectoryMerge& m, const BcCorrecti
   return check_shot(values);
 }
 
+// A muzzle velocity (m/s) in the run's unit, as the shot check compares it.
+double run_velocity(double ms, UnitSystem units) {
+  return units == UnitSystem::Imperial ? ms / units::kMetresPerFoot : ms;
+}
+
+// The velocity the solver flies once the powder model has moved it: the
+// measured curve's at the powder temperature, or the linear model's. The
+// zero day flies the curve too, at its own powder temperature, unless a
+// zero-day velocity is given.
+Result<Unit, Stop> check_powder_velocity(const TrajectoryInputs& in, const commands::Trajectory& a) {
+  const TrajectoryConfig& c = in.config;
+  const TrajectoryMerge& m = in.merged;
+  if (!c.powder_temp_curve && !c.use_powder_sensitivity) return Unit{};
+  BallisticInputs shot_day;
+  shot_day.muzzle_velocity = c.velocity;
+  shot_day.temperature = c.temperature;
+  fill_powder_model(c, shot_day);
+  const double velocity = run_velocity(powder_model_velocity(shot_day), c.units);
+
+  std::vector<ShotValue> values;
+  constexpr std::string_view kWhat = "velocity after the powder-temperature model";
+  if (c.powder_temp_curve) {
+    values.emplace_back(kWhat, Sourced<double>(velocity, ValueSource::flag("--powder-temp-curve")),
+                        ShotRule::MuzzleVelocity);
+  } else {
+    values.emplace_back(
+        kWhat, velocity, ShotRule::MuzzleVelocity,
+        std::vector<Sourced<double>>{
+            Sourced<double>(m.velocity, ValueSource::described("the velocity after adjustment")),
+            Sourced<double>(a.powder_temp_sensitivity, ValueSource::flag("--powder-temp-sensitivity")),
+            Sourced<double>(m.powder_reference_temp, a.powder_temp ? ValueSource::flag("--powder-temp")
+                                                                   : ValueSource::built_in_default()),
+            Sourced<double>(m.temperature, ValueSource::described("the temperature"))});
+  }
+  const ZeroDayOptions zero_day = zero_day_options(a);
+  if (m.zero_distance && c.powder_temp_curve && !zero_day.velocity) {
+    const double zero_velocity = run_velocity(powder_model_velocity(auto_zero_inputs(c, zero_day)), c.units);
+    values.emplace_back("zero-day velocity after the powder-temperature model",
+                        Sourced<double>(zero_velocity, ValueSource::flag("--powder-temp-curve")),
+                        ShotRule::MuzzleVelocity);
+  }
+  return check_shot(values);
+}
+
 }  // namespace
+
+void fill_powder_model(const TrajectoryConfig& config, BallisticInputs& in) {
+  const UnitConverter convert(config.units);
+  in.powder_temp = config.powder_temp;
+  in.powder_temp_curve = config.powder_temp_curve;
+  in.use_powder_sensitivity = config.use_powder_sensitivity;
+  in.powder_temp_sensitivity =
+      config.use_powder_sensitivity ? convert.powder_sensitivity_ms_per_c(config.powder_temp_sensitivity) : 0.0;
+  in.powder_reference_temp = convert.temperature_c(config.powder_reference_temp);
+}
 
 Result<TrajectoryMerge, Stop> merge_trajectory_inputs(const commands::Trajectory& a,
                                                       const CommandContext& context) {
@@ -390,6 +445,7 @@ Result<TrajectoryInputs, Stop> gather_trajectory_inputs(const commands::Trajecto
 
   in.config = make_trajectory_config(in.merged, outcome, args);
   in.config.pdf_metadata = std::move(pdf_metadata);
+  MARVANE_TRY(check_powder_velocity(in, args));
 
   // Automatic zero: the shot as the run will see it, wind bands aside (the
   // zero uses the scalar wind).

@@ -91,6 +91,11 @@ PdfMetadata make_pdf_metadata(const TrajectoryMerge& merged, const commands::Tra
 TrajectoryConfig make_trajectory_config(const TrajectoryMerge& merged, const BcCorrectionOutcome& outcome,
                                         const commands::Trajectory& args);
 
+/// Copies the powder-temperature model of the run into the engine's inputs:
+/// the powder temperature, the measured curve, the linear model's switch,
+/// its sensitivity (m/s per °C) and reference temperature (°C).
+void fill_powder_model(const TrajectoryConfig& config, BallisticInputs& inputs);
+
 /// The automatic-zero step (apply_auto_zero, or a stand-in in tests).
 using AutoZeroStep = Result<Unit, AppError> (*)(TrajectoryConfig& config, double zero_distance,
                                                 const ZeroDayOptions& zero_day, Diagnostics& diagnostics);
@@ -103,7 +108,8 @@ struct TrajectoryInputs {
 /// The whole gathering of the trajectory command, from the flags to the
 /// configuration: merge, BC correction tables and their summary, the dope
 /// card's inputs (with --output pdf), manual bands, the shot check of the
-/// corrected BC and bands, the automatic zero when a zero distance is known
+/// corrected BC and bands and of the velocity the powder model leaves (on
+/// the shot day and on the zero day), the automatic zero when a zero distance is known
 /// (else --angle) and the wind bands.
 Result<TrajectoryInputs, Stop> gather_trajectory_inputs(const commands::Trajectory& args,
                                                         const CommandContext& context,

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <string>
 
+#include "app/inputs/csv_reader.hpp"
 #include "support/temp_dir.hpp"
 
 namespace marvane {
@@ -38,6 +39,9 @@ TEST(CanonicalizeCsvHeader, ExactNearAndUnknownHeadings) {
       {"préssure", "PRESSURE", true},     // one character, two bytes
       {"Wind_Dir", "WIND_DIR", false},
       {"ZERO_RNG", "ZERO_RANGE", true},   // closer to ZERO_RANGE (2) than to anything else
+      {"velocityxx", "VELOCITY", true},   // two longer: still within reach
+      {"VELOCITYXXX", "VELOCITYXXX", false},
+      {"veloci€€", "VELOCITY", true},     // lengths count characters: 8, though 12 bytes
   };
   for (const auto& c : cases) {
     const CanonicalHeader h = canonicalize_csv_header(c.cell);
@@ -140,6 +144,44 @@ TEST_F(CsvFiles, Failures) {
   // Reading stops at the first match, so a broken record after it is never seen.
   auto early = load_csv_row(write("late.csv", "NAME,BC\nA,1\nB\xFF,2\n"), "a", warnings);
   EXPECT_TRUE(early.ok());
+}
+
+// No record or comment may pass 1 MiB: an endless or huge line ends with an
+// error after that much, not with all memory taken.
+TEST_F(CsvFiles, RecordsAreCappedAtOneMebibyte) {
+  const std::size_t cap = kMaxCsvRecordBytes;
+  struct Case {
+    const char* what;
+    std::string bytes;
+    std::string message_part;
+  };
+  const Case cases[] = {
+      {"heading one byte too long", std::string(cap + 1, 'X') + "\nA,1\n", "(record 1, line 1): the record is "
+                                                                             "longer than 1 MiB"},
+      {"commas only", std::string(cap + 1, ','), "the record is longer than 1 MiB"},
+      {"quoted field", "NAME\n\"" + std::string(cap, 'q') + "\"\n", "(record 2, line 2): the record is longer"},
+      {"comment", "#" + std::string(cap, 'c') + "\nNAME\nA\n", "a comment line is longer than 1 MiB"},
+  };
+  for (const auto& c : cases) {
+    CapturedDiagnostics warnings;
+    auto row = load_csv_row(write("big.csv", c.bytes), "A", warnings);
+    ASSERT_FALSE(row.ok()) << c.what;
+    EXPECT_NE(row.error().find(c.message_part), std::string::npos) << c.what << ": " << row.error();
+  }
+
+  CapturedDiagnostics warnings;
+  auto endless = load_csv_row("/dev/zero", "x", warnings);
+  ASSERT_FALSE(endless.ok());
+  EXPECT_EQ(endless.error(), "CSV error in \"/dev/zero\" (record 1, line 1): the record is longer than 1 MiB");
+
+  // Exactly 1 MiB is still a record; its huge heading cell is a column of its
+  // own, never matched against the known names.
+  const std::string wide = std::string(cap - 9, 'V') + ",VELOCITY\n";
+  ASSERT_EQ(wide.size(), cap + 1);
+  auto row = load_csv_row(write("wide.csv", wide + "A,2800\n"), "A", warnings);
+  ASSERT_TRUE(row.ok()) << row.error();
+  EXPECT_EQ(row->at("VELOCITY"), "2800");
+  EXPECT_EQ(warnings.text(), "");
 }
 
 TEST(CsvNumber, TriesKeysInOrderAndSkipsUnreadableCells) {

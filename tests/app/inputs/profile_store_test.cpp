@@ -5,10 +5,12 @@
 #include <cerrno>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <limits>
 #include <string>
 #include <vector>
 
+#include "common/text.hpp"
 #include "support/profile_fixture.hpp"
 #include "support/temp_dir.hpp"
 
@@ -145,6 +147,36 @@ TEST_F(ProfileStore, ListSortsByNameAndSkipsWhatItCannotRead) {
   std::vector<std::string> names;
   for (const auto& p : *listed) names.push_back(p.name);
   EXPECT_EQ(names, (std::vector<std::string>{"B", "a", "b"}));
+}
+
+// A profile file is at most 1 MiB: a larger one is refused by its size
+// before it is read (a sparse 8 GiB file would otherwise be read whole), a
+// device without a size once 1 MiB has come.
+TEST_F(ProfileStore, RefusesFilesLargerThanOneMebibyte) {
+  ASSERT_TRUE(store_.save(sample_profile("edge")).ok());
+  std::string text;
+  {
+    std::ifstream in(dir() / "edge.json");
+    text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
+  text.resize(kMaxProfileBytes, ' ');  // blanks after the object
+  write("edge.json", text);
+  EXPECT_TRUE(store_.load("edge").ok());
+
+  write("over.json", text + " ");
+  write("sparse.json", "");
+  fs::resize_file(dir() / "sparse.json", std::uintmax_t{8} << 30);
+  fs::create_symlink("/dev/zero", dir() / "zero.json");
+  for (const char* name : {"over", "sparse", "zero"}) {
+    auto loaded = store_.load(name);
+    ASSERT_FALSE(loaded.ok()) << name;
+    EXPECT_EQ(loaded.error().display, "cannot read " + debug_quote((dir() / (std::string(name) + ".json")).string()) +
+                                          ": the file is larger than 1 MiB");
+  }
+  auto listed = store_.list();
+  ASSERT_TRUE(listed.ok());
+  ASSERT_EQ(listed->size(), 1u);
+  EXPECT_EQ(listed->front().name, "edge");
 }
 
 }  // namespace

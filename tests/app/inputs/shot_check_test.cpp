@@ -30,6 +30,8 @@ TEST(ShotCheck, RulesAndTheirEdges) {
       {1e308, ShotRule::MuzzleVelocity, false}, {0.0, ShotRule::MuzzleVelocity, false},
       {90.0, ShotRule::Elevation, true},       {-90.0, ShotRule::Elevation, true},
       {90.000001, ShotRule::Elevation, false}, {kNaN, ShotRule::Elevation, false},
+      {0.0, ShotRule::NotNegative, true},      {-1e-300, ShotRule::NotNegative, false},
+      {kInf, ShotRule::NotNegative, false},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(meets(c.value, c.rule), c.ok) << c.value << " rule " << static_cast<int>(c.rule);

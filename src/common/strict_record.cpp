@@ -1,4 +1,4 @@
-#include "online/strict_record.hpp"
+#include "common/strict_record.hpp"
 
 #include <iterator>
 #include <limits>
@@ -76,7 +76,9 @@ std::string parser_words(const std::string& what) {
     const std::size_t expected = words.rfind("; expected ");
     words = words.substr(0, echo) + (expected != std::string::npos && expected > echo ? words.substr(expected) : "");
   }
-  if (words.find("expected end of input") != std::string::npos) return "trailing characters";
+  // Text after the value ("…; expected end of input"), not a text that ends
+  // too soon ("unexpected end of input; expected …").
+  if (words.ends_with("; expected end of input")) return "trailing characters";
   return words;
 }
 
@@ -161,6 +163,15 @@ class RecordSax {
 
   std::string record_words() const { return "struct " + std::string(record_name_); }
 
+  // The number of values an array must give: up to the last required field.
+  std::size_t required_prefix() const {
+    std::size_t prefix = 0;
+    for (std::size_t i = 0; i < fields_.size(); ++i) {
+      if (fields_[i].presence == Presence::Required) prefix = i + 1;
+    }
+    return prefix;
+  }
+
   bool fail(std::string words) {
     failure_ = std::move(words);
     failure_at_ = *read_;
@@ -213,12 +224,14 @@ class RecordSax {
       --skipping_;
       return true;
     }
-    if (shape_ == Shape::Array && given_ < fields_.size()) {
+    if (shape_ == Shape::Array && given_ < required_prefix()) {
       return fail("invalid length " + std::to_string(given_) + ", expected " + record_words() + " with " +
                   std::to_string(fields_.size()) + " elements");
     }
     for (std::size_t i = 0; i < fields_.size(); ++i) {
-      if (fields_[i].required && !seen_[i]) return fail("missing field `" + std::string(fields_[i].name) + "`");
+      if (fields_[i].presence == Presence::Required && !seen_[i]) {
+        return fail("missing field `" + std::string(fields_[i].name) + "`");
+      }
     }
     return true;
   }
@@ -241,7 +254,7 @@ class RecordSax {
     if (slot == kUnknown) return true;
     const Field& field = fields_[slot];
     if (met.kind == Met::Kind::Null) {
-      if (field.required) return fail("invalid type: null, expected " + type_name(field.type));
+      if (field.presence != Presence::Optional) return fail("invalid type: null, expected " + type_name(field.type));
       return true;
     }
     std::optional<Value>& stored = values_[slot];
@@ -305,7 +318,8 @@ Result<std::vector<std::optional<Value>>, std::string> read(std::string_view tex
   const TrackedChars first(text.data(), text.data(), &read_so_far);
   const TrackedChars last(text.data() + text.size(), text.data(), nullptr);
   if (!json::sax_parse(first, last, &sax, json::input_format_t::json, true, false)) {
-    return make_err(placed(sax.failure(), text, sax.failure_at()));
+    return make_err(placed(sax.failure().empty() ? std::string("invalid JSON") : sax.failure(), text,
+                           sax.failure_at()));
   }
   return std::move(sax.values());
 }
