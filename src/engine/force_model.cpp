@@ -1,9 +1,13 @@
 #include "engine/force_model.hpp"
 
+#include <array>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <mutex>
 #include <numbers>
+#include <optional>
 #include <string>
 
 #include "common/text.hpp"
@@ -25,34 +29,15 @@ using units::kKgPerGrain;
 using units::kMetresPerFoot;
 using units::kMetresPerInch;
 
-constexpr double kGravity = 9.80665;            // m/s²
-constexpr double kSeaLevelDensity = 1.225;      // kg/m³
+using detail::kGravity;
+using detail::kSeaLevelDensity;
 constexpr double kGammaR = 401.874;             // γ·R of dry air, for the speed of sound
-constexpr double kDragConstant = 2.08551e-4;    // G-function convention, ft/s and lb/in²
 constexpr double kEarthRotation = 7.2921159e-5;  // rad/s
 constexpr double kPi = 3.141592653589793;
-constexpr double kMinAirspeed = 0.001;          // m/s
 constexpr double kBcFloor = 1e-6;
 constexpr double kZeroLapse = 1e-10;
 constexpr double kMagnusThreshold = 1e-12;
 constexpr double kGasConstant = 287.0531;       // J/(kg·K), dry air
-
-// Rounding to the nearest whole number, halves away from zero, exactly as
-// std::round but without a library call in the innermost loop.
-double round_half_away(double value) {
-  if (!(std::fabs(value) < 4503599627370496.0)) {  // 2^52: already whole, or NaN/inf
-    return std::round(value);
-  }
-  const double whole = static_cast<double>(static_cast<long long>(value));  // truncation
-  const double rest = value - whole;                                       // exact
-  if (rest >= 0.5) {
-    return whole + 1.0;
-  }
-  if (rest <= -0.5) {
-    return whole - 1.0;
-  }
-  return std::copysign(whole, value);  // -0.3 rounds to -0, as std::round does
-}
 
 bool strictly_ascending(const std::vector<double>& values) {
   for (std::size_t i = 1; i < values.size(); ++i) {
@@ -65,6 +50,41 @@ bool strictly_ascending(const std::vector<double>& values) {
 
 bool contains(std::string_view haystack, std::string_view needle) {
   return haystack.find(needle) != std::string_view::npos;
+}
+
+// The interval guess needs a table of four or more strictly ascending
+// Mach numbers whose intervals are wide enough to be interpolated (the
+// table's lookup answers the left value across a gap below 1e-12).
+bool interval_guess_usable(const DragTable& table) {
+  bool usable = table.mach_values.size() >= 4 &&
+                table.cd_values.size() == table.mach_values.size() &&
+                strictly_ascending(table.mach_values);
+  for (std::size_t i = 1; usable && i < table.mach_values.size(); ++i) {
+    usable = std::fabs(table.mach_values[i] - table.mach_values[i - 1]) >= 1e-12;
+  }
+  return usable;
+}
+
+// The same for the standard tables, worked out once per process.
+bool standard_interval_guess_usable(DragModel model) {
+  switch (model) {
+    case DragModel::G6: {
+      static const bool usable = interval_guess_usable(drag::G6_DRAG_TABLE());
+      return usable;
+    }
+    case DragModel::G7: {
+      static const bool usable = interval_guess_usable(drag::G7_DRAG_TABLE());
+      return usable;
+    }
+    case DragModel::G8: {
+      static const bool usable = interval_guess_usable(drag::G8_DRAG_TABLE());
+      return usable;
+    }
+    default: {
+      static const bool usable = interval_guess_usable(drag::G1_DRAG_TABLE());
+      return usable;
+    }
+  }
 }
 
 // Miller's static stability factor, for the yaw of repose; 0 for a bullet
@@ -84,38 +104,11 @@ double magnus_stability(const BallisticInputs& in) {
   return stability::static_stability_factor(bullet).value_or(0.0);
 }
 
-// Inlined into the force evaluation, the innermost loop of every solve.
-inline double drag_coefficient_at(const ForceContext& ctx, double mach) {
-  const DragTable& table = *ctx.drag_table;
-  const std::size_t n = table.mach_values.size();
-  const double* m = table.mach_values.data();
-  if (!ctx.drag_hint_usable || !(mach > m[0]) || !(mach < m[n - 1])) {
-    return table.interpolate(mach);
-  }
-  // The Mach number moves little between two evaluations, so the interval
-  // of the last lookup (or a neighbour) usually holds it. In a strictly
-  // ascending table exactly one interval m[k] < M <= m[k+1] does, the one
-  // the table's own bisection finds; when the guess misses, bisect here.
-  std::size_t k = ctx.drag_hint;
-  if (!(m[k] < mach && mach <= m[k + 1])) {
-    if (k + 2 < n && m[k + 1] < mach && mach <= m[k + 2]) {
-      k = k + 1;
-    } else if (k >= 1 && m[k - 1] < mach && mach <= m[k]) {
-      k = k - 1;
-    } else {
-      k = drag::interval_index(m, n, mach);
-    }
-    ctx.drag_hint = k;
-  }
-  // The table's own interpolation on that interval (its curve is never
-  // degenerate here: the guess is only used on tables without a gap).
-  if (ctx.drag_curves != nullptr) return drag::evaluate(ctx.drag_curves[k], mach);
-  return drag::interpolate_on_interval(m, table.cd_values.data(), n, k, mach);
-}
-
 }  // namespace
 
-double drag_coefficient(const ForceContext& ctx, double mach) { return drag_coefficient_at(ctx, mach); }
+double drag_coefficient(const ForceContext& ctx, double mach) {
+  return detail::drag_coefficient_at(ctx, mach);
+}
 
 double wind_shear_factor(WindShearModel model, double y) {
   const double h = std::fmax(y + 1.5, 0.030003);
@@ -207,7 +200,11 @@ double bullet_model_drag_factor(DragModel model, std::string_view bullet_model) 
 }
 
 
-double custom_drag_denominator(const BallisticInputs& inputs, double fallback) {
+namespace {
+
+// The sectional density (lb/in²) from the mass and diameter, when both are
+// positive.
+std::optional<double> sectional_density(const BallisticInputs& inputs) {
   const double mass_gr =
       inputs.bullet_mass_grains > 0.0 ? inputs.bullet_mass_grains : inputs.bullet_mass / kKgPerGrain;
   const double diameter_in = inputs.bullet_diameter_inches > 0.0
@@ -215,6 +212,15 @@ double custom_drag_denominator(const BallisticInputs& inputs, double fallback) {
                                  : inputs.bullet_diameter / kMetresPerInch;
   if (mass_gr > 0.0 && diameter_in > 0.0) {
     return (mass_gr / kGrainsPerPound) / (diameter_in * diameter_in);
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+double custom_drag_denominator(const BallisticInputs& inputs, double fallback) {
+  if (const std::optional<double> sd = sectional_density(inputs)) {
+    return *sd;
   }
   static std::once_flag warn_once;
   std::call_once(warn_once, [] {
@@ -230,7 +236,9 @@ ForceContext make_force_context(const TrajectorySolver& solver, const AirState& 
   const BallisticInputs& in = solver.inputs;
   ForceContext ctx;
   ctx.solver = &solver;
+  ctx.inputs = &in;
   ctx.air = air;
+  ctx.altitude = solver.altitude;
   ctx.gravity = Vec3{-kGravity * std::sin(in.shooting_angle), -kGravity * std::cos(in.shooting_angle),
                      0.0};
 
@@ -245,22 +253,31 @@ ForceContext make_force_context(const TrajectorySolver& solver, const AirState& 
     }
   }
 
-  // The interval guess needs a table of four or more strictly ascending
-  // Mach numbers whose intervals are wide enough to be interpolated (the
-  // table's lookup answers the left value across a gap below 1e-12).
   const DragTable& table = *ctx.drag_table;
-  ctx.drag_hint_usable = table.mach_values.size() >= 4 &&
-                         table.cd_values.size() == table.mach_values.size() &&
-                         strictly_ascending(table.mach_values);
-  for (std::size_t i = 1; ctx.drag_hint_usable && i < table.mach_values.size(); ++i) {
-    ctx.drag_hint_usable = std::fabs(table.mach_values[i] - table.mach_values[i - 1]) >= 1e-12;
-  }
+  ctx.drag_hint_usable =
+      ctx.custom_table ? interval_guess_usable(table) : standard_interval_guess_usable(in.drag_model);
   if (ctx.drag_hint_usable && !ctx.custom_table) {
     ctx.drag_curves = drag::standard_drag_curves(in.drag_model).data();
+  }
+  if (ctx.drag_hint_usable) {
+    ctx.drag_machs = table.mach_values.data();
+    ctx.drag_size = table.mach_values.size();
+    ctx.drag_mach_first = table.mach_values.front();
+    ctx.drag_mach_last = table.mach_values.back();
   }
 
   ctx.shear = in.enable_wind_shear;
   ctx.shear_model = in.wind_shear_model;
+  ctx.local_wind = solver.wind_segments.has_value() || ctx.shear;
+  ctx.zoned_air = solver.weather_zones.has_value();
+
+  // Without velocity bands or a cluster factor the denominator is the same
+  // at every evaluation. A custom table whose bullet lacks a mass or a
+  // diameter keeps the per-evaluation path, where the fallback warns.
+  if (!in.bc_segments && !solver.use_cluster_bc && !(ctx.custom_table && !sectional_density(in))) {
+    ctx.fixed_denominator = true;
+    ctx.denominator = detail::ballistic_denominator(ctx, 0.0);
+  }
 
   if (in.enable_coriolis && in.latitude) {
     ctx.coriolis = true;
@@ -285,114 +302,119 @@ ForceContext make_force_context(const TrajectorySolver& solver, const AirState& 
   return ctx;
 }
 
-Vec3 acceleration(const ForceContext& ctx, const Vec3& position, const Vec3& velocity,
-                  const Vec3& wind) {
-  const TrajectorySolver& solver = *ctx.solver;
-  const BallisticInputs& in = solver.inputs;
-  const double x = position.x;
-  const double y = position.y;
+namespace detail {
 
-  // 1. Wind at the bullet: downrange bands beat the height profile, which
-  // beats the plain wind.
-  Vec3 w = wind;
+Vec3 local_wind(const ForceContext& ctx, double x, double y, const Vec3& wind) {
+  const TrajectorySolver& solver = *ctx.solver;
   if (solver.wind_segments) {
-    w = Vec3{};
     const auto& segments = solver.wind_segments->segments;
     const auto& vectors = solver.wind_segments->vectors;
     for (std::size_t i = 0; i < segments.size(); ++i) {
       if (segments[i].until_distance > x) {
         if (i < vectors.size()) {
-          w = vectors[i];
+          return vectors[i];
         }
         break;
       }
     }
-  } else if (ctx.shear) {
-    w = wind_shear_factor(ctx.shear_model, y) * wind;
+    return Vec3{};
   }
+  return wind_shear_factor(ctx.shear_model, y) * wind;
+}
 
-  // 2. Air flowing past the bullet.
-  const Vec3 u = velocity - w;
-  const double s = std::sqrt((u.x * u.x + u.y * u.y) + u.z * u.z);
-  if (s < kMinAirspeed) {
-    return ctx.gravity;
-  }
+namespace {
 
-  // 3. Base air: a downrange weather zone, else the station.
-  double t_base = ctx.air.temperature;
-  double p_base = ctx.air.pressure;
-  double ratio = ctx.air.density_ratio;
-  if (solver.weather_zones) {
-    const auto& zones = *solver.weather_zones;
-    double rh = 0.0;
-    t_base = 15.0;
-    p_base = 1013.25;
-    if (!zones.empty()) {
-      const WeatherZone* zone = &zones.back();
-      if (std::isnan(x)) {
-        zone = &zones.front();
-      } else {
-        for (const auto& z : zones) {
-          if (z.until_distance > x) {
-            zone = &z;
-            break;
-          }
-        }
-      }
-      t_base = zone->temperature;
-      p_base = zone->pressure;
-      rh = zone->humidity;
-    }
-    ratio = atmosphere::cipm_air_density(t_base, p_base, rh) / kSeaLevelDensity;
-  }
-
-  // 4. Air at the bullet's height, by the standard lapse rate over the
-  // rounded height difference to the station.
-  const double hr = round_half_away(solver.altitude + y);
-  const ForceContext::HeightAir* cached = nullptr;
+// The height correction of base air (°C, hPa, density ratio) at the rounded
+// height hr: from the cache when an entry holds exactly these keys, else
+// worked out into the older entry.
+const ForceContext::HeightAir& height_air(const ForceContext& ctx, double hr, double t_base,
+                                          double p_base, double ratio) {
   for (const auto& entry : ctx.height_cache) {
     if (entry.valid && entry.key_height == hr && entry.key_temperature == t_base &&
         entry.key_pressure == p_base && entry.key_density_ratio == ratio) {
-      cached = &entry;
-      break;
+      return entry;
     }
   }
-  if (cached == nullptr) {
-    ForceContext::HeightAir& entry = ctx.height_cache[ctx.height_cache_next];
-    ctx.height_cache_next = (ctx.height_cache_next + 1) % ctx.height_cache.size();
-    const double dh = hr - solver.altitude;
-    const double lapse = atmosphere::standard_layer_for(hr).lapse_rate;
-    const double t_station = t_base + kKelvinAtZeroCelsius;
-    const double t_local = (t_base + dh * lapse) + kKelvinAtZeroCelsius;
-    double q;
-    if (std::fabs(lapse) < kZeroLapse) {
-      q = std::exp(dh * (-kGravity) / (t_station * kGasConstant));
+  ForceContext::HeightAir& entry = ctx.height_cache[ctx.height_cache_next];
+  ctx.height_cache_next = (ctx.height_cache_next + 1) % ctx.height_cache.size();
+
+  // Solves one after the other (the trials of a search, the rows of a
+  // table) meet the same heights in the same air: the thread keeps the
+  // last few corrections, keyed by the exact bits of every input.
+  struct Remembered {
+    std::array<std::uint64_t, 5> key{};
+    ForceContext::HeightAir air;
+  };
+  thread_local std::array<Remembered, 4> remembered{};
+  thread_local std::size_t remembered_next = 0;
+  const std::array<std::uint64_t, 5> key{
+      std::bit_cast<std::uint64_t>(hr), std::bit_cast<std::uint64_t>(t_base),
+      std::bit_cast<std::uint64_t>(p_base), std::bit_cast<std::uint64_t>(ratio),
+      std::bit_cast<std::uint64_t>(ctx.altitude)};
+  for (const Remembered& known : remembered) {
+    if (known.air.valid && known.key == key) {
+      entry = known.air;
+      return entry;
+    }
+  }
+
+  const double dh = hr - ctx.altitude;
+  const double lapse = atmosphere::standard_layer_for(hr).lapse_rate;
+  const double t_station = t_base + kKelvinAtZeroCelsius;
+  const double t_local = (t_base + dh * lapse) + kKelvinAtZeroCelsius;
+  double q;
+  if (std::fabs(lapse) < kZeroLapse) {
+    q = std::exp(dh * (-kGravity) / (t_station * kGasConstant));
+  } else {
+    q = std::pow(t_local / t_station, -kGravity / (lapse * kGasConstant));
+  }
+  const double local_ratio = ratio * (t_station * (p_base * q)) / (p_base * t_local);
+  entry.key_height = hr;
+  entry.key_temperature = t_base;
+  entry.key_pressure = p_base;
+  entry.key_density_ratio = ratio;
+  entry.valid = true;
+  entry.speed_of_sound = std::sqrt(t_local * kGammaR);
+  entry.density = local_ratio * kSeaLevelDensity;
+  entry.density_ratio = entry.density / kSeaLevelDensity;
+  remembered[remembered_next] = Remembered{key, entry};
+  remembered_next = (remembered_next + 1) % remembered.size();
+  return entry;
+}
+
+}  // namespace
+
+const ForceContext::HeightAir& station_height_air(const ForceContext& ctx, double hr) {
+  return height_air(ctx, hr, ctx.air.temperature, ctx.air.pressure, ctx.air.density_ratio);
+}
+
+const ForceContext::HeightAir& zoned_height_air(const ForceContext& ctx, double x, double hr) {
+  const auto& zones = *ctx.solver->weather_zones;
+  double t_base = 15.0;
+  double p_base = 1013.25;
+  double rh = 0.0;
+  if (!zones.empty()) {
+    const WeatherZone* zone = &zones.back();
+    if (std::isnan(x)) {
+      zone = &zones.front();
     } else {
-      q = std::pow(t_local / t_station, -kGravity / (lapse * kGasConstant));
+      for (const auto& z : zones) {
+        if (z.until_distance > x) {
+          zone = &z;
+          break;
+        }
+      }
     }
-    const double local_ratio = ratio * (t_station * (p_base * q)) / (p_base * t_local);
-    entry.key_height = hr;
-    entry.key_temperature = t_base;
-    entry.key_pressure = p_base;
-    entry.key_density_ratio = ratio;
-    entry.valid = true;
-    entry.speed_of_sound = std::sqrt(t_local * kGammaR);
-    entry.density = local_ratio * kSeaLevelDensity;
-    entry.density_ratio = entry.density / kSeaLevelDensity;
-    cached = &entry;
+    t_base = zone->temperature;
+    p_base = zone->pressure;
+    rh = zone->humidity;
   }
-  const ForceContext::HeightAir& cache = *cached;
-  const double rho = cache.density;
-  const double mach = s / cache.speed_of_sound;
+  const double ratio = atmosphere::cipm_air_density(t_base, p_base, rh) / kSeaLevelDensity;
+  return height_air(ctx, hr, t_base, p_base, ratio);
+}
 
-  // 5. Drag coefficient.
-  double cd = drag_coefficient_at(ctx, mach);
-  if (ctx.apply_model_factor) {
-    cd *= ctx.model_drag_factor;
-  }
-
-  // 6. Ballistic coefficient: velocity band, cluster factor, floor.
-  const double v_fps = s * kFpsPerMetrePerSecond;
+double ballistic_denominator(const ForceContext& ctx, double v_fps) {
+  const BallisticInputs& in = *ctx.inputs;
   double bc = in.bc_value;
   if (in.bc_segments) {
     for (const auto& band : *in.bc_segments) {
@@ -402,7 +424,7 @@ Vec3 acceleration(const ForceContext& ctx, const Vec3& position, const Vec3& vel
       }
     }
   }
-  if (solver.use_cluster_bc) {
+  if (ctx.solver->use_cluster_bc) {
     const int cluster = bc_cluster(in.bullet_diameter_inches, in.bullet_mass_grains, bc);
     bc *= cluster_bc_factor(cluster, v_fps);
   }
@@ -411,17 +433,13 @@ Vec3 acceleration(const ForceContext& ctx, const Vec3& position, const Vec3& vel
   if (ctx.custom_table) {
     denominator = custom_drag_denominator(in, denominator);
   }
+  return denominator;
+}
 
-  // 7. Drag along the relative airflow.
-  const double drag =
-      ((cache.density_ratio * (v_fps * v_fps * (cd * kDragConstant))) / denominator) *
-      (-kMetresPerFoot);
-  Vec3 acc{(u.x / s) * drag, (u.y / s) * drag, (u.z / s) * drag};
-
-  // 8. Gravity.
-  acc = acc + ctx.gravity;
-
-  // 9. Coriolis, from the velocity over the ground.
+Vec3 add_rotation_effects(const ForceContext& ctx, Vec3 acc, const Vec3& velocity, const Vec3& u,
+                          double s, double mach, double rho) {
+  const BallisticInputs& in = *ctx.inputs;
+  // Coriolis, from the velocity over the ground.
   if (ctx.coriolis) {
     const Vec3& o = ctx.earth_rotation;
     const Vec3 coriolis{2.0 * (o.y * velocity.z - o.z * velocity.y),
@@ -430,8 +448,8 @@ Vec3 acceleration(const ForceContext& ctx, const Vec3& position, const Vec3& vel
     acc = acc - coriolis;
   }
 
-  // 10. Magnus: the spinning bullet at its yaw of repose is pushed along
-  // the cross product of the airflow with the vertical.
+  // Magnus: the spinning bullet at its yaw of repose is pushed along the
+  // cross product of the airflow with the vertical.
   if (ctx.magnus) {
     const double spin = 2.0 * kPi * (s * kInchesPerMetre / in.twist_rate);
     if (spin != 0.0) {
@@ -458,6 +476,8 @@ Vec3 acceleration(const ForceContext& ctx, const Vec3& position, const Vec3& vel
   }
   return acc;
 }
+
+}  // namespace detail
 
 }  // namespace marvane::force_model
 

@@ -1,7 +1,10 @@
 #include "engine/trajectory_solver.hpp"
 
+#include <array>
+#include <bit>
 #include <cmath>
 #include <cstddef>
+#include <cstdint>
 #include <limits>
 #include <numbers>
 #include <string>
@@ -84,7 +87,13 @@ double next_step_size(double h, double err) {
       if (needed <= 2.0 && ratio >= needed * needed * needed * needed * needed * (1.0 + 1e-9)) {
         return kAdaptiveMaxStep;
       }
-      factor = std::fmin(std::pow(ratio, 0.2), 2.0);
+      // Likewise when the growth surely reaches its cap of two (the fifth
+      // root of 32).
+      if (ratio >= 32.0 * (1.0 + 1e-9)) {
+        factor = 2.0;
+      } else {
+        factor = std::fmin(std::pow(ratio, 0.2), 2.0);
+      }
     }
   } else {
     factor = std::fmax(std::pow(kTolerance / err, 0.25), 0.1);
@@ -124,17 +133,19 @@ class Run {
         force_(force_model::make_force_context(solver, station.air)),
         wind_{-solver.wind_speed * std::cos(solver.wind_direction), 0.0,
               -solver.wind_speed * std::sin(solver.wind_direction)},
-        coefficients_(pitch_damping::PitchDampingCoefficients::from_bullet_type(
-            in_.bullet_model ? std::string_view(*in_.bullet_model) : std::string_view("default"))),
         points_(workspace().points),
         max_height_(in_.bore_height) {
     points_.clear();
+    if (in_.enable_pitch_damping) {
+      coefficients_ = pitch_damping::PitchDampingCoefficients::from_bullet_type(
+          in_.bullet_model ? std::string_view(*in_.bullet_model) : std::string_view("default"));
+    }
     if (in_.enable_precession) {
       angular_ = AngularMotionState{0.001, 0.001, 0.0, 0.0, 0.0, 0.0};
     }
   }
 
-  Vec3 force(const Vec3& r, const Vec3& v) const {
+  [[gnu::always_inline]] Vec3 force(const Vec3& r, const Vec3& v) const {
     return force_model::acceleration(force_, r, v, wind_);
   }
 
@@ -268,7 +279,7 @@ class Run {
   TrajectorySolver::StationAir station_;
   force_model::ForceContext force_;
   Vec3 wind_;
-  pitch_damping::PitchDampingCoefficients coefficients_;
+  pitch_damping::PitchDampingCoefficients coefficients_;  // read only with pitch damping on
 
   std::vector<TrajectoryPoint>& points_;  // the thread's working list
   std::vector<double> mach_transitions_;
@@ -313,13 +324,28 @@ TrajectorySolver::TrajectorySolver(BallisticInputs in, double wind_speed_ms,
 }
 
 TrajectorySolver::StationAir TrajectorySolver::station_air() const {
+  // Searches and tables solve many shots under one sky: the thread keeps
+  // the last station's air, keyed by the exact bits of its four values.
+  struct Remembered {
+    std::array<std::uint64_t, 4> key{};
+    bool valid = false;
+    StationAir air;
+  };
+  thread_local Remembered last;
+  const std::array<std::uint64_t, 4> key{
+      std::bit_cast<std::uint64_t>(temperature), std::bit_cast<std::uint64_t>(pressure),
+      std::bit_cast<std::uint64_t>(humidity), std::bit_cast<std::uint64_t>(altitude)};
+  if (last.valid && last.key == key) {
+    return last.air;
+  }
   const auto [t, p] = atmosphere::resolve_station_conditions(temperature, pressure, altitude);
   const auto [density, speed_of_sound] = atmosphere::calculate_atmosphere(t, p, humidity);
-  StationAir station;
-  station.air = AirState{t, p, density / kSeaLevelDensity};
-  station.density = density;
-  station.speed_of_sound = speed_of_sound;
-  return station;
+  last.air.air = AirState{t, p, density / kSeaLevelDensity};
+  last.air.density = density;
+  last.air.speed_of_sound = speed_of_sound;
+  last.key = key;
+  last.valid = true;
+  return last.air;
 }
 
 std::optional<AerodynamicJump> TrajectorySolver::aerodynamic_jump_components() const {

@@ -6,6 +6,8 @@
 #include <limits>
 #include <numbers>
 #include <string>
+#include <thread>
+#include <vector>
 
 namespace marvane {
 namespace {
@@ -296,6 +298,41 @@ TEST(TrajectorySolver, SolvesInTurnEachGetTheirOwnExactLists) {
   for (std::size_t i = 0; i < first.sampled_points->size(); ++i) {
     EXPECT_EQ((*first.sampled_points)[i].drop, (*again.sampled_points)[i].drop);
   }
+}
+
+TEST(TrajectorySolver, AirRememberedBetweenSolvesNeverCrossesStations) {
+  // Stations that differ from the first in one value each: every solve in
+  // this thread, after all the others, matches the same solve in a fresh
+  // thread bit for bit.
+  const std::vector<StationConditions> stations{{15.0, 1013.25, 50.0, 0.0},
+                                                {16.0, 1013.25, 50.0, 0.0},
+                                                {15.0, 990.0, 50.0, 0.0},
+                                                {15.0, 1013.25, 80.0, 0.0},
+                                                {15.0, 1013.25, 50.0, 1500.0},
+                                                {20.0, 900.0, 50.0, 0.0},
+                                                // the same rounded heights, 0.4 m higher
+                                                {20.0, 900.0, 50.0, 0.4}};
+  BallisticInputs in = reference_shot();
+  in.muzzle_angle = 0.01;  // climbs through a few rounded heights
+  auto heights = [&](const StationConditions& station) {
+    TrajectorySolver solver(in, 0.0, 0.0, station);
+    solver.max_range = 200.0;
+    std::vector<double> y;
+    for (const auto& point : solve_ok(solver).points) {
+      y.push_back(point.position.y);
+    }
+    return y;
+  };
+  std::vector<std::vector<double>> fresh(stations.size());
+  for (std::size_t i = 0; i < stations.size(); ++i) {
+    std::thread([&, i] { fresh[i] = heights(stations[i]); }).join();
+  }
+  for (int round = 0; round < 2; ++round) {
+    for (std::size_t i = 0; i < stations.size(); ++i) {
+      EXPECT_EQ(heights(stations[i]), fresh[i]) << "station " << i;
+    }
+  }
+  EXPECT_NE(fresh[5], fresh[6]);
 }
 
 TEST(TrajectorySolver, MachTransitionsReachTheSamples) {
