@@ -159,8 +159,9 @@ TEST_F(CsvFiles, RecordsAreCappedAtOneMebibyte) {
       {"heading one byte too long", std::string(cap + 1, 'X') + "\nA,1\n", "(record 1, line 1): the record is "
                                                                              "longer than 1 MiB"},
       {"commas only", std::string(cap + 1, ','), "the record is longer than 1 MiB"},
-      {"quoted field", "NAME\n\"" + std::string(cap, 'q') + "\"\n", "(record 2, line 2): the record is longer"},
-      {"comment", "#" + std::string(cap, 'c') + "\nNAME\nA\n", "a comment line is longer than 1 MiB"},
+      {"quoted field", std::string("NAME\n\"").append(cap, 'q').append("\"\n"),
+       "(record 2, line 2): the record is longer"},
+      {"comment", std::string("#").append(cap, 'c').append("\nNAME\nA\n"), "a comment line is longer than 1 MiB"},
   };
   for (const auto& c : cases) {
     CapturedDiagnostics warnings;
