@@ -62,24 +62,24 @@ std::string_view value_type_name(const Value& value) {
   }
 }
 
-Arg make_arg(const Option& spec, const FieldShape& shape) {
-  const std::string id(spec.id);
-  Arg a = spec.is_positional ? Arg::positional(id) : shape.flag ? Arg::flag(id) : Arg::option(id);
+Arg make_arg(const Option& option, const FieldShape& shape) {
+  const std::string id(option.id);
+  Arg a = option.is_positional ? Arg::positional(id) : shape.flag ? Arg::flag(id) : Arg::option(id);
   if (!shape.flag) a.kind = shape.kind;
   if (shape.values != nullptr) a.possible_values = shape.values();
-  if (spec.bounds) {
+  if (option.bounds) {
     a.kind = ValueKind::Custom;
-    a.custom_parser = F64RangeParser{spec.bounds->first, spec.bounds->second}.as_value_parser();
+    a.custom_parser = F64RangeParser{option.bounds->first, option.bounds->second}.as_value_parser();
   }
-  a.short_name = spec.short_name;
-  a.value_name = spec.value_name;
-  a.help = spec.help;
-  if (spec.default_value) a.default_value = std::string(*spec.default_value);
-  if (spec.default_missing_value) a.default_missing_value = std::string(*spec.default_missing_value);
-  a.required = spec.required;
+  a.short_name = option.short_name;
+  a.value_name = option.value_name;
+  a.help = option.help;
+  if (option.default_value) a.default_value = std::string(*option.default_value);
+  if (option.default_missing_value) a.default_missing_value = std::string(*option.default_missing_value);
+  a.required = option.required;
   a.repeatable = shape.list;
-  a.allow_hyphen_values = spec.allow_hyphen_values;
-  a.global = spec.global;
+  a.allow_hyphen_values = option.allow_hyphen_values;
+  a.global = option.global;
   return a;
 }
 

@@ -212,18 +212,18 @@ struct FieldShape {
 };
 
 /// The argument an option and a field's shape make.
-Arg make_arg(const Option& spec, const FieldShape& shape);
+Arg make_arg(const Option& option, const FieldShape& shape);
 
 /// One option bound to one field of Record.
 template <typename Record>
 struct Field {
   using RecordType = Record;
 
-  Option spec;
+  Option option;
   FieldShape shape;
   void (*read)(FieldReader& reader, Record& record, std::string_view id) = nullptr;
 
-  Arg to_arg() const { return make_arg(spec, shape); }
+  Arg to_arg() const { return make_arg(option, shape); }
 };
 
 namespace detail {
@@ -268,11 +268,11 @@ constexpr FieldShape shape_of_value() {
 
 /// Binds an option to the field `Member` points at (`&Record::field`).
 template <auto Member>
-constexpr Field<typename detail::MemberOf<decltype(Member)>::Record> bind(Option spec) {
+constexpr Field<typename detail::MemberOf<decltype(Member)>::Record> bind(Option option) {
   using Record = typename detail::MemberOf<decltype(Member)>::Record;
   using T = typename detail::MemberOf<decltype(Member)>::Type;
   Field<Record> f;
-  f.spec = spec;
+  f.option = option;
   if constexpr (detail::IsOptional<T>::value) {
     using V = typename T::value_type;
     f.shape = detail::shape_of_value<V>();
@@ -283,15 +283,15 @@ constexpr Field<typename detail::MemberOf<decltype(Member)>::Record> bind(Option
     f.read = [](FieldReader& r, Record& record, std::string_view id) { record.*Member = r.list(id); };
   } else {
     f.shape = detail::shape_of_value<T>();
-    f.shape.flag = std::is_same_v<T, bool> && !spec.bool_value;
+    f.shape.flag = std::is_same_v<T, bool> && !option.bool_value;
     f.read = [](FieldReader& r, Record& record, std::string_view id) { record.*Member = r.required<T>(id); };
     // Stops the constant evaluation of a table: the decoder expects this
     // field on every command line the parser accepts.
-    if (!f.shape.flag && !spec.required && !spec.default_value) {
+    if (!f.shape.flag && !option.required && !option.default_value) {
       throw std::logic_error("a field without a default must be required or optional");
     }
   }
-  if (spec.bounds && f.shape.kind != ValueKind::F64) throw std::logic_error("only real numbers take a range");
+  if (option.bounds && f.shape.kind != ValueKind::F64) throw std::logic_error("only real numbers take a range");
   return f;
 }
 
@@ -314,7 +314,7 @@ constexpr std::array<Field<Record>, (N + ...)> concat(const std::array<Field<Rec
 /// Reads every field of a table into `record`, in table order.
 template <typename Record, typename Table>
 void read_fields(FieldReader& reader, Record& record, const Table& fields) {
-  for (const auto& f : fields) f.read(reader, record, f.spec.id);
+  for (const auto& f : fields) f.read(reader, record, f.option.id);
 }
 
 /// A subcommand as one alternative of Variant: declared by name and about,

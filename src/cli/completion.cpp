@@ -236,19 +236,19 @@ std::string zsh_action(const Arg& a) {
   return "_default";
 }
 
-std::vector<std::string> zsh_specs(const Command& cmd) {
-  std::vector<std::string> specs;
+std::vector<std::string> zsh_argument_lines(const Command& cmd) {
+  std::vector<std::string> lines;
   for (const auto& a : cmd.args) {
     const std::string help = "[" + zsh_escape(a.help.empty() && a.action == ArgAction::Help ? "Print help" : a.help) + "]";
     const std::string value = zsh_escape(a.shown_value_name());
     if (a.is_positional()) {
       const std::string lead = a.repeatable ? "*:" : (a.required ? ":" : "::");
-      specs.push_back(lead + ident(a.id) + " -- " + zsh_escape(a.help) + ":" + zsh_action(a));
+      lines.push_back(lead + ident(a.id) + " -- " + zsh_escape(a.help) + ":" + zsh_action(a));
       continue;
     }
     const std::string rep = a.repeatable ? "*" : "";
     if (a.is_flag) {
-      for (const auto& sp : option_spellings(a)) specs.push_back(rep + sp + help);
+      for (const auto& sp : option_spellings(a)) lines.push_back(rep + sp + help);
       continue;
     }
     for (const auto& sp : option_spellings(a)) {
@@ -260,10 +260,10 @@ std::vector<std::string> zsh_specs(const Command& cmd) {
         mark = is_long ? "=" : "+";
       }
       const std::string colons = a.optional_value() ? "::" : ":";
-      specs.push_back(rep + sp + mark + help + colons + value + ":" + zsh_action(a));
+      lines.push_back(rep + sp + mark + help + colons + value + ":" + zsh_action(a));
     }
   }
-  return specs;
+  return lines;
 }
 
 void zsh_level(std::string& s, const std::vector<Node>& nodes, const Node& node, std::string_view bin,
@@ -279,7 +279,7 @@ void zsh_level(std::string& s, const std::vector<Node>& nodes, const Node& node,
     s += ind + "    && ret=0\n";
     return;
   }
-  for (const auto& line : zsh_specs(cmd)) s += ind + "    " + sh_quote(line) + " \\\n";
+  for (const auto& line : zsh_argument_lines(cmd)) s += ind + "    " + sh_quote(line) + " \\\n";
   if (cmd.subcommands.empty()) {
     s += ind + "    && ret=0\n";
     return;

@@ -80,7 +80,7 @@ bool has_value_help(const Arg& a) {
 }
 
 // The "-v, --velocity <VELOCITY>" column of an option or "<NAME>" of a positional.
-StyledText arg_spec(const Arg& a) {
+StyledText arg_column(const Arg& a) {
   StyledText t;
   if (a.is_positional()) {
     const std::string name = a.shown_value_name();
@@ -112,7 +112,7 @@ std::string help_of(const Arg& a, const Command& cmd, bool long_help) {
 }
 
 // " [default: x] [possible values: a, b]" in short help.
-std::string spec_values_inline(const Arg& a) {
+std::string values_inline(const Arg& a) {
   std::string out;
   if (a.default_value && !a.is_flag) out += " [default: " + quote_default(*a.default_value) + "]";
   const auto names = a.shown_value_names();
@@ -163,7 +163,7 @@ constexpr std::size_t kLongIndent = 10;
 void write_arg_long(StyledText& out, const Arg& a, const Command& cmd) {
   const std::string indent(kLongIndent, ' ');
   out.add("  ");
-  out.append(arg_spec(a));
+  out.append(arg_column(a));
   out.add("\n");
   std::vector<std::string> paragraphs;
   const std::string help = help_of(a, cmd, true);
@@ -285,7 +285,7 @@ StyledText help_page(const Command& cmd, bool long_help) {
       }
     } else {
       std::vector<Row> rows;
-      for (const Arg* a : args) rows.push_back({arg_spec(*a), help_of(*a, cmd, false) + spec_values_inline(*a)});
+      for (const Arg* a : args) rows.push_back({arg_column(*a), help_of(*a, cmd, false) + values_inline(*a)});
       write_rows_short(out, rows);
     }
   };

@@ -34,7 +34,7 @@ std::optional<fs::path> module_host_executable() {
 #endif
 }
 
-Result<const marvane_module_header*, std::string> open_module_file(const fs::path& file, const ModuleSpec& spec) {
+Result<const marvane_module_header*, std::string> open_module_file(const fs::path& file, const ModuleIdentity& identity) {
   // A path with a slash: the loader opens that file and searches nowhere.
   // RTLD_LAZY: the libraries the module brings bind their calls as they are
   // made, as they would linked into the executable; the module itself is
@@ -58,32 +58,32 @@ Result<const marvane_module_header*, std::string> open_module_file(const fs::pat
     return make_err(absolute.string() + ": " + std::move(message));
   };
   ::dlerror();
-  void* symbol = ::dlsym(handle, spec.entry_symbol);
-  if (!symbol) return refuse(std::string("no entry point ") + spec.entry_symbol);
+  void* symbol = ::dlsym(handle, identity.entry_symbol);
+  if (!symbol) return refuse(std::string("no entry point ") + identity.entry_symbol);
   const auto entry = reinterpret_cast<marvane_module_entry>(symbol);
   const marvane_module_header* header = entry();
-  if (!header) return refuse(std::string("entry point ") + spec.entry_symbol + " gave no table");
-  if (header->interface_version != spec.interface_version) {
+  if (!header) return refuse(std::string("entry point ") + identity.entry_symbol + " gave no table");
+  if (header->interface_version != identity.interface_version) {
     return refuse("interface version " + std::to_string(header->interface_version) + ", expected version " +
-                  std::to_string(spec.interface_version));
+                  std::to_string(identity.interface_version));
   }
-  if (header->table_size < spec.table_size) {
+  if (header->table_size < identity.table_size) {
     return refuse("table of " + std::to_string(header->table_size) + " bytes, expected " +
-                  std::to_string(spec.table_size));
+                  std::to_string(identity.table_size));
   }
   return header;
 }
 
-Result<const marvane_module_header*, std::string> open_module(const ModuleSpec& spec,
+Result<const marvane_module_header*, std::string> open_module(const ModuleIdentity& identity,
                                                                 const std::optional<fs::path>& executable) {
-  const std::string file_name(spec.file_name);
+  const std::string file_name(identity.file_name);
   if (!executable) return make_err(file_name + " cannot be found: the running program's own path is not known");
   const std::vector<fs::path> folders = module_folders(*executable);
   for (const fs::path& folder : folders) {
     const fs::path candidate = folder / file_name;
     struct stat st{};
     if (::stat(candidate.c_str(), &st) != 0) continue;
-    return open_module_file(candidate, spec);
+    return open_module_file(candidate, identity);
   }
   std::string message = file_name + " was not found in ";
   for (std::size_t i = 0; i < folders.size(); ++i) {
@@ -95,7 +95,7 @@ Result<const marvane_module_header*, std::string> open_module(const ModuleSpec& 
 
 Result<const marvane_module_header*, std::string> LazyModuleBase::header() {
   const std::lock_guard<std::mutex> lock(mutex_);
-  if (!outcome_) outcome_ = file_ ? open_module_file(*file_, spec_) : open_module(spec_, module_host_executable());
+  if (!outcome_) outcome_ = file_ ? open_module_file(*file_, identity_) : open_module(identity_, module_host_executable());
   return *outcome_;
 }
 

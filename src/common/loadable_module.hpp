@@ -33,7 +33,7 @@
 namespace marvane {
 
 /// What names one loadable module and the table this build expects of it.
-struct ModuleSpec {
+struct ModuleIdentity {
   std::string_view file_name;       ///< e.g. "marvane-pdf.so"
   const char* entry_symbol;         ///< its extern "C" entry point
   std::uint32_t interface_version;  ///< the table layout this build uses
@@ -55,19 +55,19 @@ std::optional<std::filesystem::path> module_host_executable();
 /// without a table, another interface version, a table shorter than
 /// expected.
 Result<const marvane_module_header*, std::string> open_module_file(const std::filesystem::path& file,
-                                                                     const ModuleSpec& spec);
+                                                                     const ModuleIdentity& identity);
 
 /// Opens the module from the first of module_folders(executable) that has
 /// its file (a file that is there but fails to load ends the search with
 /// its error). Without a known executable, or with the file in none of the
 /// folders, fails with a text that says so.
 Result<const marvane_module_header*, std::string> open_module(
-    const ModuleSpec& spec, const std::optional<std::filesystem::path>& executable);
+    const ModuleIdentity& identity, const std::optional<std::filesystem::path>& executable);
 
 /// The untyped part of LazyModule.
 class LazyModuleBase {
  public:
-  explicit LazyModuleBase(ModuleSpec spec) : spec_(spec) {}
+  explicit LazyModuleBase(ModuleIdentity identity) : identity_(identity) {}
 
   /// Opens the module the first time, beside the running executable or from
   /// the file given to use_file; later calls give the same table or the same
@@ -81,7 +81,7 @@ class LazyModuleBase {
   void use_file(std::filesystem::path file);
 
  private:
-  ModuleSpec spec_;
+  ModuleIdentity identity_;
   std::mutex mutex_;
   std::optional<std::filesystem::path> file_;
   std::optional<Result<const marvane_module_header*, std::string>> outcome_;

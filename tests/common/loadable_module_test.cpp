@@ -25,7 +25,7 @@ typedef struct module_fixture_api {
 } module_fixture_api;
 }
 
-ModuleSpec fixture_spec(const char* entry = "fixture_good", const char* file_name = "fixture.so") {
+ModuleIdentity fixture_identity(const char* entry = "fixture_good", const char* file_name = "fixture.so") {
   return {file_name, entry, 7, sizeof(module_fixture_api)};
 }
 
@@ -53,7 +53,7 @@ TEST(LoadableModule, OpensTheFirstFolderThatHasTheFile) {
   const fs::path executable = dir.path / "bin" / "marvane";
   const fs::path installed = place_fixture(dir.path / "lib" / "marvane");
 
-  auto opened = open_module(fixture_spec(), executable);
+  auto opened = open_module(fixture_identity(), executable);
   ASSERT_TRUE(opened.ok()) << opened.error();
   EXPECT_EQ(reinterpret_cast<const module_fixture_api*>(opened.value())->answer(), 42);
 
@@ -63,7 +63,7 @@ TEST(LoadableModule, OpensTheFirstFolderThatHasTheFile) {
   fs::create_directories(beside.parent_path());
   TempDir other;
   fs::copy_file(other.write_file("broken.so", "not a shared object"), beside);
-  auto broken = open_module(fixture_spec(), executable);
+  auto broken = open_module(fixture_identity(), executable);
   ASSERT_FALSE(broken.ok());
   EXPECT_TRUE(has(broken.error(), beside.string())) << broken.error();
   EXPECT_FALSE(has(broken.error(), installed.string())) << broken.error();
@@ -77,13 +77,13 @@ TEST(LoadableModule, MissingModuleNamesWhereItWasLookedFor) {
   const fs::path before = fs::current_path();
   fs::current_path(dir.path);
   ::setenv("LD_LIBRARY_PATH", dir.path.c_str(), 1);
-  auto missing = open_module(fixture_spec(), fs::path("/nowhere/bin/marvane"));
+  auto missing = open_module(fixture_identity(), fs::path("/nowhere/bin/marvane"));
   ::unsetenv("LD_LIBRARY_PATH");
   fs::current_path(before);
   ASSERT_FALSE(missing.ok());
   EXPECT_EQ(missing.error(), "fixture.so was not found in /nowhere/bin or /nowhere/lib/marvane");
 
-  auto unknown = open_module(fixture_spec(), std::nullopt);
+  auto unknown = open_module(fixture_identity(), std::nullopt);
   ASSERT_FALSE(unknown.ok());
   EXPECT_EQ(unknown.error(), "fixture.so cannot be found: the running program's own path is not known");
 }
@@ -94,22 +94,22 @@ TEST(LoadableModule, RefusesWhatItCannotUse) {
   const fs::path text = dir.write_file("text.so", "not a shared object");
   struct Case {
     fs::path file;
-    ModuleSpec spec;
+    ModuleIdentity identity;
     std::string expected;
   };
   const Case cases[] = {
-      {dir.path / "absent.so", fixture_spec(), "absent.so: cannot open shared object file"},
-      {text, fixture_spec(), "text.so: "},
-      {file, fixture_spec("fixture_missing"), "fixture.so: no entry point fixture_missing"},
-      {file, fixture_spec("fixture_none"), "fixture.so: entry point fixture_none gave no table"},
-      {file, fixture_spec("fixture_newer"), "fixture.so: interface version 8, expected version 7"},
-      {file, fixture_spec("fixture_short"),
+      {dir.path / "absent.so", fixture_identity(), "absent.so: cannot open shared object file"},
+      {text, fixture_identity(), "text.so: "},
+      {file, fixture_identity("fixture_missing"), "fixture.so: no entry point fixture_missing"},
+      {file, fixture_identity("fixture_none"), "fixture.so: entry point fixture_none gave no table"},
+      {file, fixture_identity("fixture_newer"), "fixture.so: interface version 8, expected version 7"},
+      {file, fixture_identity("fixture_short"),
        "fixture.so: table of " + std::to_string(sizeof(marvane_module_header)) + " bytes, expected " +
            std::to_string(sizeof(module_fixture_api))},
   };
   for (const Case& c : cases) {
-    auto opened = open_module_file(c.file, c.spec);
-    ASSERT_FALSE(opened.ok()) << c.spec.entry_symbol;
+    auto opened = open_module_file(c.file, c.identity);
+    ASSERT_FALSE(opened.ok()) << c.identity.entry_symbol;
     EXPECT_TRUE(has(opened.error(), c.expected)) << opened.error();
   }
 }
@@ -117,7 +117,7 @@ TEST(LoadableModule, RefusesWhatItCannotUse) {
 TEST(LoadableModule, LazyModuleOpensOnceAndKeepsTheOutcome) {
   TempDir dir;
   const fs::path file = place_fixture(dir.path);
-  LazyModule<module_fixture_api> module(fixture_spec());
+  LazyModule<module_fixture_api> module(fixture_identity());
   module.use_file(dir.path / "absent.so");
   auto absent = module.get();
   ASSERT_FALSE(absent.ok());
