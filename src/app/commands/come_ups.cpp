@@ -38,26 +38,20 @@ Outcome run(const commands::ComeUps& command, const CommandContext& context) {
   const std::vector<ShotValue> own = {{"--zero-distance", command.zero_distance, ShotRule::Finite},
                                       {"--wind-speed", command.wind_speed, ShotRule::Finite},
                                       {"--wind-direction", command.wind_direction, ShotRule::Finite}};
-  MARVANE_TRY_ASSIGN(const FieldShot shot, checked_field_shot(values, own));
-  MARVANE_TRY_ASSIGN(const std::vector<double> grid, range_grid(command.start, command.end, command.step));
-
-  const UnitConverter convert(context.units);
-  MARVANE_TRY_ASSIGN(const double angle, field_zero_angle(shot, convert.distance_m(command.zero_distance))
-                                             .map_error(AppError::engine));
-  FieldRun run;
-  run.angle = angle;
-  run.wind_speed = convert.wind_speed_ms(command.wind_speed);
-  run.wind_direction = command.wind_direction;
-  run.range_limit = table_range_limit(convert.distance_m(command.end));
-  run.interval = convert.distance_m(command.step);
+  MARVANE_TRY_ASSIGN(TableStart table,
+                     start_range_table(values, own,
+                                       {command.zero_distance, command.start, command.end, command.step},
+                                       context.units));
+  table.run.wind_speed = UnitConverter(context.units).wind_speed_ms(command.wind_speed);
+  table.run.wind_direction = command.wind_direction;
   MARVANE_TRY_ASSIGN(const std::vector<TrajectorySample> samples,
-                     field_sampled_run(shot, run).map_error(AppError::engine));
+                     field_sampled_run(table.shot, table.run).map_error(AppError::engine));
 
   ComeUpReport report;
   report.units = context.units;
   report.adjustment_unit = command.adjustment_unit;
   report.zero_distance = command.zero_distance;
-  report.rows = come_up_rows(samples, grid, command.step, context.units, command.adjustment_unit);
+  report.rows = come_up_rows(samples, table.grid, command.step, context.units, command.adjustment_unit);
   return print_report(report, command.output, come_up_json, format_come_up_csv, format_come_up_table);
 }
 

@@ -1,6 +1,8 @@
 #include "app/commands/field_runs.hpp"
 
 #include "app/commands/sampled_trajectory.hpp"
+#include "app/commands/table_grid.hpp"
+#include "app/inputs/unit_converter.hpp"
 #include "app/inputs/bullet_length.hpp"
 #include "app/inputs/model_choice.hpp"
 #include "engine/zero_search.hpp"
@@ -41,6 +43,19 @@ Result<std::vector<TrajectorySample>, MarvaneError> field_sampled_run(const Fiel
   sampled.sample_interval = run.interval;
   sampled.launch_angle = run.angle;
   return run_sampled_trajectory(sampled);
+}
+
+Result<TableStart, Stop> start_range_table(const FieldShotValues& values, const std::vector<ShotValue>& own,
+                                           const TableRange& range, UnitSystem units) {
+  TableStart table;
+  MARVANE_TRY_ASSIGN(table.shot, checked_field_shot(values, own));
+  MARVANE_TRY_ASSIGN(table.grid, range_grid(range.start, range.end, range.step));
+  const UnitConverter convert(units);
+  MARVANE_TRY_ASSIGN(table.run.angle, field_zero_angle(table.shot, convert.distance_m(range.zero_distance))
+                                          .map_error(AppError::engine));
+  table.run.range_limit = table_range_limit(convert.distance_m(range.end));
+  table.run.interval = convert.distance_m(range.step);
+  return table;
 }
 
 }  // namespace marvane

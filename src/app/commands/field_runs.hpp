@@ -7,6 +7,8 @@
 
 #include "app/app_error.hpp"
 #include "app/inputs/field_inputs.hpp"
+#include "app/inputs/shot_check.hpp"
+#include "app/stop.hpp"
 #include "common/result.hpp"
 #include "engine/records.hpp"
 
@@ -33,5 +35,29 @@ struct FieldRun {
   double interval = 0.0;
 };
 Result<std::vector<TrajectorySample>, MarvaneError> field_sampled_run(const FieldShot& shot, const FieldRun& run);
+
+/// The rows of a range table (come-ups, range-table, wind-card) in the run's
+/// distance unit: the zero distance and the grid from `start` to `end` in
+/// steps of `step`.
+struct TableRange {
+  double zero_distance = 0.0;
+  double start = 0.0;
+  double end = 0.0;
+  double step = 0.0;
+};
+
+/// What a range table starts from: the checked shot, the rows' ranges, and
+/// the windless run through the zero that reaches past the last row,
+/// sampled every step (the caller adds its wind).
+struct TableStart {
+  FieldShot shot;
+  std::vector<double> grid;
+  FieldRun run;
+};
+
+/// Checks the gathered shot with the command's own values, lays out the
+/// grid and finds the zero angle, stopping at the first that fails.
+Result<TableStart, Stop> start_range_table(const FieldShotValues& values, const std::vector<ShotValue>& own,
+                                           const TableRange& range, UnitSystem units);
 
 }  // namespace marvane

@@ -43,23 +43,17 @@ Outcome run(const commands::RangeTable& command, const CommandContext& context) 
   const std::vector<ShotValue> own = {{"--zero-distance", command.zero_distance, ShotRule::Finite},
                                       {"--wind-speed", command.wind_speed, ShotRule::Finite},
                                       {"--wind-direction", command.wind_direction, ShotRule::Finite}};
-  MARVANE_TRY_ASSIGN(const FieldShot shot, checked_field_shot(values, own));
-  MARVANE_TRY_ASSIGN(const std::vector<double> grid, range_grid(command.start, command.end, command.step));
-
-  const UnitConverter convert(context.units);
-  MARVANE_TRY_ASSIGN(const double angle, field_zero_angle(shot, convert.distance_m(command.zero_distance))
-                                             .map_error(AppError::engine));
-  FieldRun run;
-  run.angle = angle;
-  run.range_limit = table_range_limit(convert.distance_m(command.end));
-  run.interval = convert.distance_m(command.step);
-  FieldRun windy_run = run;
-  windy_run.wind_speed = convert.wind_speed_ms(command.wind_speed);
+  MARVANE_TRY_ASSIGN(const TableStart table,
+                     start_range_table(values, own,
+                                       {command.zero_distance, command.start, command.end, command.step},
+                                       context.units));
+  FieldRun windy_run = table.run;
+  windy_run.wind_speed = UnitConverter(context.units).wind_speed_ms(command.wind_speed);
   windy_run.wind_direction = command.wind_direction;
   MARVANE_TRY_ASSIGN(const std::vector<TrajectorySample> windy,
-                     field_sampled_run(shot, windy_run).map_error(AppError::engine));
+                     field_sampled_run(table.shot, windy_run).map_error(AppError::engine));
   MARVANE_TRY_ASSIGN(const std::vector<TrajectorySample> windless,
-                     field_sampled_run(shot, run).map_error(AppError::engine));
+                     field_sampled_run(table.shot, table.run).map_error(AppError::engine));
 
   RangeTableReport report;
   report.units = context.units;
@@ -67,7 +61,7 @@ Outcome run(const commands::RangeTable& command, const CommandContext& context) 
   report.zero_distance = command.zero_distance;
   report.wind_speed = command.wind_speed;
   report.wind_direction = command.wind_direction;
-  report.rows = range_table_rows(windless, windy, grid, command.step, context.units, command.adjustment_unit);
+  report.rows = range_table_rows(windless, windy, table.grid, command.step, context.units, command.adjustment_unit);
   return print_report(report, command.output, range_table_json, format_range_table_csv, format_range_table);
 }
 

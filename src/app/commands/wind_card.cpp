@@ -45,17 +45,14 @@ Outcome run(const commands::WindCard& command, const CommandContext& context) {
   std::vector<ShotValue> own = {{"--zero-distance", command.zero_distance, ShotRule::Finite}};
   // "nan" and "inf" read as numbers; a run in such a wind cannot be flown.
   for (const double speed : speeds) own.emplace_back("--wind-speeds", speed, ShotRule::Finite);
-  MARVANE_TRY_ASSIGN(const FieldShot shot, checked_field_shot(values, own));
-  MARVANE_TRY_ASSIGN(const std::vector<double> grid, range_grid(command.start, command.end, command.step));
-
-  const UnitConverter convert(context.units);
-  MARVANE_TRY_ASSIGN(const double angle, field_zero_angle(shot, convert.distance_m(command.zero_distance))
-                                             .map_error(AppError::engine));
-  FieldRun run;
-  run.angle = angle;
+  MARVANE_TRY_ASSIGN(TableStart table,
+                     start_range_table(values, own,
+                                       {command.zero_distance, command.start, command.end, command.step},
+                                       context.units));
+  const std::vector<double>& grid = table.grid;
+  FieldRun& run = table.run;
   run.wind_direction = kFullValueDirection;
-  run.range_limit = table_range_limit(convert.distance_m(command.end));
-  run.interval = convert.distance_m(command.step);
+  const UnitConverter convert(context.units);
 
   WindCardReport report;
   report.units = context.units;
@@ -67,7 +64,7 @@ Outcome run(const commands::WindCard& command, const CommandContext& context) {
   for (const double speed : speeds) {
     run.wind_speed = convert.wind_speed_ms(speed);
     MARVANE_TRY_ASSIGN(const std::vector<TrajectorySample> samples,
-                       field_sampled_run(shot, run).map_error(AppError::engine));
+                       field_sampled_run(table.shot, run).map_error(AppError::engine));
     const std::vector<double> column =
         wind_card_column(samples, grid, command.step, context.units, command.adjustment_unit);
     for (std::size_t i = 0; i < column.size(); ++i) report.rows[i].adjustments.push_back(column[i]);
