@@ -2,13 +2,12 @@
 
 #include <dlfcn.h>
 #include <sys/stat.h>
-#if defined(__NetBSD__)
-#include <sys/sysctl.h>
-#endif
 
 #include <cstring>
 #include <system_error>
 #include <utility>
+
+#include "common/executable_path.hpp"
 
 namespace marvane {
 
@@ -17,21 +16,6 @@ namespace fs = std::filesystem;
 std::vector<fs::path> module_folders(const fs::path& executable) {
   const fs::path folder = executable.parent_path();
   return {folder, (folder / ".." / "lib" / "marvane").lexically_normal()};
-}
-
-std::optional<fs::path> module_host_executable() {
-#if defined(__NetBSD__)
-  int mib[4] = {CTL_KERN, KERN_PROC_ARGS, -1, KERN_PROC_PATHNAME};
-  char path[4096];
-  std::size_t length = sizeof path;
-  if (::sysctl(mib, 4, path, &length, nullptr, 0) != 0 || length == 0) return std::nullopt;
-  return fs::path(std::string(path, ::strnlen(path, length)));
-#else
-  std::error_code ec;
-  fs::path path = fs::read_symlink("/proc/self/exe", ec);
-  if (ec || path.empty() || !path.is_absolute()) return std::nullopt;
-  return path;
-#endif
 }
 
 Result<const marvane_module_header*, std::string> open_module_file(const fs::path& file, const ModuleIdentity& identity) {
@@ -95,7 +79,7 @@ Result<const marvane_module_header*, std::string> open_module(const ModuleIdenti
 
 Result<const marvane_module_header*, std::string> LazyModuleBase::header() {
   const std::lock_guard<std::mutex> lock(mutex_);
-  if (!outcome_) outcome_ = file_ ? open_module_file(*file_, identity_) : open_module(identity_, module_host_executable());
+  if (!outcome_) outcome_ = file_ ? open_module_file(*file_, identity_) : open_module(identity_, running_executable_path());
   return *outcome_;
 }
 

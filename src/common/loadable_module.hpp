@@ -45,10 +45,6 @@ struct ModuleIdentity {
 /// installed tree: <prefix>/bin/marvane, <prefix>/lib/marvane/).
 std::vector<std::filesystem::path> module_folders(const std::filesystem::path& executable);
 
-/// The path of the running executable as the system tells it (symbolic
-/// links resolved), or nothing when it does not.
-std::optional<std::filesystem::path> module_host_executable();
-
 /// Opens one module file and returns its checked table, or a text saying
 /// what failed: the loader's own message for a file it cannot load (the
 /// module or a library it needs), a missing entry point, an entry point

@@ -16,6 +16,7 @@
 #include <nlohmann/json.hpp>
 
 #include "app/report/builtin_fonts.hpp"
+#include "common/executable_path.hpp"
 #include "support/temp_dir.hpp"
 
 namespace marvane {

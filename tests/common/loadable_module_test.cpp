@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include "common/executable_path.hpp"
 #include "support/temp_dir.hpp"
 
 namespace marvane {
@@ -42,7 +43,7 @@ TEST(LoadableModule, FoldersAreTheExecutablesOwnThenLibMarvaneBesideIt) {
   EXPECT_EQ(module_folders("/opt/m/bin/marvane"), (std::vector<fs::path>{"/opt/m/bin", "/opt/m/lib/marvane"}));
   EXPECT_EQ(module_folders("/work/build/marvane"),
             (std::vector<fs::path>{"/work/build", "/work/lib/marvane"}));
-  const auto self = module_host_executable();
+  const auto self = running_executable_path();
   ASSERT_TRUE(self);
   EXPECT_TRUE(self->is_absolute()) << *self;
   EXPECT_EQ(self->filename(), "test_common");

@@ -9,6 +9,7 @@
 #include "app/report/json.hpp"
 #include "app/report/streams.hpp"
 #include "app/report/trajectory_report.hpp"
+#include "common/executable_path.hpp"
 #include "common/units.hpp"
 #include "engine/trajectory_solver.hpp"
 

@@ -1,9 +1,6 @@
 #include "app/report/dope_card.hpp"
 
 #include <sys/stat.h>
-#if defined(__NetBSD__)
-#include <sys/sysctl.h>
-#endif
 
 #include <algorithm>
 #include <array>
@@ -224,21 +221,6 @@ std::vector<fs::path> dope_card_font_folders(const std::optional<fs::path>& exec
   if (executable) folders.push_back(executable->parent_path() / "fonts");
   if (home) folders.push_back(*home / ".marvane" / "fonts");
   return folders;
-}
-
-std::optional<fs::path> running_executable_path() {
-#if defined(__NetBSD__)
-  int mib[4] = {CTL_KERN, KERN_PROC_ARGS, -1, KERN_PROC_PATHNAME};
-  char path[4096];
-  std::size_t length = sizeof path;
-  if (::sysctl(mib, 4, path, &length, nullptr, 0) != 0 || length == 0) return std::nullopt;
-  return fs::path(std::string(path, ::strnlen(path, length)));
-#else
-  std::error_code ec;
-  fs::path path = fs::read_symlink("/proc/self/exe", ec);
-  if (ec || path.empty()) return std::nullopt;
-  return path;
-#endif
 }
 
 Result<std::string, AppError> find_font_file(std::string_view name, const std::vector<fs::path>& folders) {

@@ -64,9 +64,6 @@ struct DopeCardRow {
 std::vector<std::filesystem::path> dope_card_font_folders(
     const std::optional<std::filesystem::path>& executable, const std::optional<std::filesystem::path>& home);
 
-/// The path of the running executable, when the system tells it.
-std::optional<std::filesystem::path> running_executable_path();
-
 /// The bytes of the font file <name>.ttf from the first folder that has it,
 /// else the built-in copy of "LiberationSans-Regular" or
 /// "LiberationSans-Bold". A file that exists but cannot be read ends the
