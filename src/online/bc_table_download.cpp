@@ -57,20 +57,6 @@ std::string shown(std::string_view text, std::size_t max_chars = kShownChars) {
   return safe;
 }
 
-// A caliber in inches as the key's integer: × 1000 rounded to the nearest,
-// saturating at the 32-bit limits.
-std::int32_t thousandths(double inches) {
-  const double scaled = std::round(inches * units::kThousandthsPerInch);
-  if (std::isnan(scaled)) return 0;
-  if (scaled >= static_cast<double>(std::numeric_limits<std::int32_t>::max())) {
-    return std::numeric_limits<std::int32_t>::max();
-  }
-  if (scaled <= static_cast<double>(std::numeric_limits<std::int32_t>::min())) {
-    return std::numeric_limits<std::int32_t>::min();
-  }
-  return static_cast<std::int32_t>(scaled);
-}
-
 // A key that reads as a signed 32-bit decimal integer: an optional sign and
 // digits only.
 std::optional<std::int32_t> integer_key(std::string_view key) {
@@ -383,7 +369,7 @@ std::string Bc5dDownloadError::message() const {
       std::string list;
       for (const double inches : available) {
         if (!list.empty()) list += ", ";
-        list += std::to_string(thousandths(inches));
+        list += std::to_string(bc_table_5d::caliber_key(inches));
       }
       return "No BC5D table available for caliber " + format_fixed(caliber, 3) + " (" +
              format_fixed(caliber * units::kMillimetresPerInch, 1) + "mm)\nAvailable calibers: " + list;
