@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cmath>
 #include <exception>
+#include <numbers>
 #include <random>
 #include <string>
 #include <thread>
@@ -92,6 +93,14 @@ std::optional<Vec3> extend_to_range(const std::vector<TrajectoryPoint>& points, 
 Result<MonteCarloResults, MarvaneError> run_monte_carlo_with_solver(
     const ShotSolver& solve, BallisticInputs inputs, const MonteCarloParams& params,
     double wind_speed, double wind_direction, std::size_t threads) {
+  // A negative speed is the same wind blowing from the opposite side. The
+  // runs fly the magnitude of their drawn speed, so the baseline must fly
+  // that wind as a magnitude too, or every run would blow the other way.
+  if (wind_speed < 0.0) {
+    wind_speed = -wind_speed;
+    wind_direction += std::numbers::pi;
+  }
+
   const StationConditions station{inputs.temperature, inputs.pressure,
                                   std::clamp(inputs.humidity * units::kPercentPerFraction, 0.0, 100.0),
                                   inputs.altitude};

@@ -58,7 +58,8 @@ using ShotSolver = std::function<Result<TrajectoryResult, MarvaneError>(
     const StationConditions& station, double max_range)>;
 
 /// The dispersion run over any shot solver (the real one below; tests hand
-/// in their own). The runs are shared out among `threads` worker threads,
+/// in their own). A negative wind speed is flown as its magnitude from the
+/// opposite direction (direction + π), by the baseline and the runs alike. The runs are shared out among `threads` worker threads,
 /// the calling thread one of them (0: one per hardware thread; never more
 /// than there are runs); with more than one, `solve` is called
 /// concurrently and must allow it. Each worker draws from its own

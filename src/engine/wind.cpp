@@ -16,7 +16,7 @@ std::string prefix(std::string_view text) { return "invalid wind segment '" + st
 
 }  // namespace
 
-Result<WindSegment, std::string> parse_wind_segment_str(std::string_view text, bool imperial) {
+Result<TypedWindSegment, std::string> read_wind_segment_str(std::string_view text) {
   std::array<std::string_view, 3> pieces;
   std::size_t count = 0;
   std::size_t start = 0;
@@ -48,11 +48,15 @@ Result<WindSegment, std::string> parse_wind_segment_str(std::string_view text, b
   }
   if (speed < 0.0) return make_err(prefix(text) + "speed must be >= 0");
   if (until_distance <= 0.0) return make_err(prefix(text) + "until-distance must be > 0");
+  return TypedWindSegment{speed, angle, until_distance};
+}
 
+Result<WindSegment, std::string> parse_wind_segment_str(std::string_view text, bool imperial) {
+  MARVANE_TRY_ASSIGN(const TypedWindSegment typed, read_wind_segment_str(text));
   if (imperial) {
-    return WindSegment{speed * units::kKmhPerMph, angle, until_distance * units::kMetresPerYard};
+    return WindSegment{typed.speed * units::kKmhPerMph, typed.angle, typed.until_distance * units::kMetresPerYard};
   }
-  return WindSegment{speed * units::kKmhPerMetrePerSecond, angle, until_distance};
+  return WindSegment{typed.speed * units::kKmhPerMetrePerSecond, typed.angle, typed.until_distance};
 }
 
 }  // namespace marvane::wind

@@ -139,8 +139,10 @@ TEST(FieldTables, MissingAndRefusedValues) {
       {command("wind-card", {"--wind-speeds", ""}),
        "Error: --wind-speeds must contain at least one valid number (e.g., '5,10,15,20')\n"},
       // Values the engine cannot fly.
-      {command("come-ups", {"--wind-speed", "nan"}), "Error: --wind-speed must be a finite number; got NaN\n"},
-      {command("wind-card", {"--wind-speeds", "5,inf"}), "Error: --wind-speeds must be a finite number; got inf\n"},
+      {command("come-ups", {"--wind-speed", "nan"}),
+       "Error: --wind-speed must be a finite number from -335.54 to 335.54 mph; got NaN\n"},
+      {command("wind-card", {"--wind-speeds", "5,inf"}),
+       "Error: --wind-speeds must be a finite number from -335.54 to 335.54 mph; got inf\n"},
       {{"range-table", "-v", "1e308", "-b", "0.4", "-m", "168", "-d", "0.308", "--zero-distance", "100"},
        "Error: velocity must be a finite number above 0 and at most 6000; got 1e+308 from --velocity\n"},
       {command("come-ups", {"--sight-height=-inf"}),

@@ -62,6 +62,15 @@ TEST(MonteCarloCommand, NoSpreadGivesNoDispersion) {
   EXPECT_TRUE(full_record(with(kShot, {"-n", "20"}))["hit_probability"].is_null());
 }
 
+TEST(MonteCarloCommand, ANegativeWindIsTheSameWindFromTheOtherSide) {
+  // No dispersion in a negative crosswind: every run flies the baseline's
+  // wind and hits.
+  const nlohmann::ordered_json doc = full_record(with(
+      kShot, kNoSpread, {"--wind-speed=-10", "--wind-direction", "90", "--target-distance", "300", "-n", "100"}));
+  EXPECT_EQ(doc["hit_probability"].get<double>(), 1.0);
+  EXPECT_EQ(doc["cep"].get<double>(), 0.0);
+}
+
 TEST(MonteCarloCommand, ImperialInputStillReportsMetres) {
   // The same shot typed in imperial and in metric units: the same figures,
   // in metres and m/s.
@@ -116,7 +125,8 @@ TEST(MonteCarloCommand, EndingsAndErrors) {
       // are refused before it runs.
       {with(kShot, {"--angle", "nan"}), 1,
        "Error: --angle must be a finite number of degrees from -90 to 90; got NaN\n"},
-      {with(kShot, {"--wind-speed", "inf"}), 1, "Error: --wind-speed must be a finite number; got inf\n"},
+      {with(kShot, {"--wind-speed", "inf"}), 1,
+       "Error: --wind-speed must be a finite number from -335.54 to 335.54 mph; got inf\n"},
       {with(kShot, {"--target-distance=-5"}), 1,
        "Error: --target-distance must be a finite number above 0; got -5\n"},
       {with(kShot, {"--target-distance", "300", "--target-radius", "0"}), 1,

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -51,7 +52,8 @@ TEST(ShotCheckE2e, NonsenseShotsStopWithTheValueAndItsSource) {
     std::string last_line;
   };
   const Case cases[] = {
-      {with(kShot, {"--wind-speed", "nan"}), "Error: wind speed must be a finite number; got NaN from --wind-speed"},
+      {with(kShot, {"--wind-speed", "nan"}),
+       "Error: wind speed must be a finite number from -335.54 to 335.54 mph; got NaN from --wind-speed"},
       {with(kShot, {"--wind-direction", "inf", "--wind-speed", "10"}),
        "Error: wind direction must be a finite number; got inf from --wind-direction"},
       {with(kShot, {"--angle", "nan"}), "Error: --angle must be a finite number of degrees from -90 to 90; got NaN"},
@@ -115,6 +117,75 @@ TEST(ShotCheckE2e, NonsenseShotsStopWithTheValueAndItsSource) {
   }
 }
 
+// Finite but absurd winds, target speeds and run counts stop every command
+// that takes them, each with the bound in the unit of its flag: 150 m/s,
+// 335.54 mph (150 m/s rounded down), either way.
+TEST(ShotCheckE2e, AbsurdSpeedsAndRunCountsStopWithTheirBound) {
+  TempDir home;
+  home.write_file(".marvane/profiles/gusty.json", R"({
+  "name": "gusty",
+  "velocity": 2800.0,
+  "bc": 0.5,
+  "mass": 168.0,
+  "diameter": 0.308,
+  "drag_model": "G1",
+  "units": "imperial",
+  "wind_speed": 400.0
+})");
+  const std::string mph = "a finite number from -335.54 to 335.54 mph";
+  const std::string ms = "a finite number from -150 to 150 m/s";
+  const std::vector<std::string> metric_shot = {"-v", "800", "-b", "0.5", "-m", "10.9", "-d", "7.8"};
+  const std::vector<std::string> card = with({"--sample-trajectory", "-o", "pdf", "--output-file"},
+                                             {home.file("card.pdf")});
+  struct Case {
+    std::vector<std::string> args;
+    std::string last_line;
+  };
+  const Case cases[] = {
+      {with({"trajectory"}, kShot, {"--wind-speed=1e9"}),
+       "Error: wind speed must be " + mph + "; got 1e+09 from --wind-speed"},
+      {with({"trajectory"}, kShot, {"--wind-speed=-1e9"}),
+       "Error: wind speed must be " + mph + "; got -1e+09 from --wind-speed"},
+      {with({"-u", "metric", "trajectory"}, metric_shot, {"--wind-speed", "150.5"}),
+       "Error: wind speed must be " + ms + "; got 150.5 from --wind-speed"},
+      {{"trajectory", "--saved-profile", "gusty"},
+       "Error: wind speed must be " + mph + "; got 400 from \"wind_speed\" of the saved profile 'gusty'"},
+      {with({"trajectory"}, kShot, {"--wind-segment", "5:90:200", "--wind-segment", "1e9:90:500"}),
+       "Error: speed of --wind-segment '1e9:90:500' must be " + mph + "; got 1e+09"},
+      {with({"-u", "metric", "trajectory"}, metric_shot, {"--wind-segment", "151:90:500"}),
+       "Error: speed of --wind-segment '151:90:500' must be " + ms + "; got 151"},
+      {with(with({"trajectory"}, kShot), card, {"--target-speed=nan"}), "Error: --target-speed must be " + mph + "; got NaN"},
+      {with(with({"trajectory"}, kShot), card, {"--target-speed=1e308"}),
+       "Error: --target-speed must be " + mph + "; got 1e+308"},
+      {with(with({"trajectory"}, kShot), card, {"--target-speed=-1e308"}),
+       "Error: --target-speed must be " + mph + "; got -1e+308"},
+      {with({"come-ups"}, kShot, {"--zero-distance", "100", "--wind-speed=1e9"}),
+       "Error: --wind-speed must be " + mph + "; got 1e+09"},
+      {with({"-u", "metric", "come-ups"}, metric_shot, {"--zero-distance", "100", "--wind-speed=-150.1"}),
+       "Error: --wind-speed must be " + ms + "; got -150.1"},
+      {with({"range-table"}, kShot, {"--zero-distance", "100", "--wind-speed=-1e9"}),
+       "Error: --wind-speed must be " + mph + "; got -1e+09"},
+      {with({"wind-card"}, kShot, {"--zero-distance", "100", "--wind-speeds", "5,1e9"}),
+       "Error: --wind-speeds must be " + mph + "; got 1e+09"},
+      {with({"monte-carlo"}, kShot, {"--wind-speed=1e9"}), "Error: --wind-speed must be " + mph + "; got 1e+09"},
+      {with({"-u", "metric", "monte-carlo"}, metric_shot, {"--wind-std", "151"}),
+       "Error: --wind-std must be " + ms + "; got 151"},
+      {with({"monte-carlo"}, kShot, {"-n", "1000001"}),
+       "Error: --num-sims must be a count of at most 1000000; got 1000001"},
+      {with({"monte-carlo"}, kShot, {"-n", "1000000000"}),
+       "Error: --num-sims must be a count of at most 1000000; got 1000000000"},
+  };
+  for (const Case& c : cases) {
+    const RunResult r = run_with_home(home, c.args);
+    EXPECT_EQ(r.status, 1) << c.last_line;
+    EXPECT_EQ(r.out, "") << c.last_line;
+    const std::vector<std::string> err_lines = lines(r.err);
+    ASSERT_FALSE(err_lines.empty()) << c.last_line;
+    EXPECT_EQ(err_lines.back(), c.last_line);
+  }
+  EXPECT_FALSE(std::filesystem::exists(home.file("card.pdf")));
+}
+
 // The edges of the rules: the ceiling of the velocity and vertical shots
 // still fly.
 TEST(ShotCheckE2e, ShotsAtTheEdgesOfTheRulesFly) {
@@ -123,6 +194,8 @@ TEST(ShotCheckE2e, ShotsAtTheEdgesOfTheRulesFly) {
       with(kShot, {"--angle", "90", "--max-range", "10"}),
       with(kShot, {"--angle=-90", "--max-range", "10", "--ignore-ground-impact"}),
       with(kShot, {"--velocity-adjustment", "-2699"}),
+      with(kShot, {"--wind-speed=-335.54", "--target-speed", "335.54"}),
+      with(kShot, {"--wind-segment", "335.54:90:500"}),
   };
   for (const auto& args : edges) {
     const RunResult r = run(with({"trajectory", "-o", "json"}, args));

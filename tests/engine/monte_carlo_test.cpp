@@ -9,6 +9,7 @@
 #include <cmath>
 #include <functional>
 #include <mutex>
+#include <numbers>
 #include <set>
 #include <string>
 #include <thread>
@@ -208,7 +209,11 @@ TEST(MonteCarlo, ZeroSpreadsRepeatTheMeansWithTheirFloors) {
   params.num_simulations = 3;
   auto r = run_monte_carlo_with_solver(range.solver(), in, params, -3.0, 0.7, 1);
   ASSERT_TRUE(r.ok());
-  EXPECT_EQ(range.calls[0].wind_speed, -3.0);  // the baseline takes the wind as given
+  // A negative wind is its size blowing from the other side, for the
+  // baseline and the runs alike.
+  const double opposite = 0.7 + std::numbers::pi;
+  EXPECT_EQ(range.calls[0].wind_speed, 3.0);
+  EXPECT_EQ(range.calls[0].wind_direction, opposite);
   EXPECT_EQ(range.calls[0].shot.bc_value, 0.004);
   for (std::size_t i = 1; i < range.calls.size(); ++i) {
     const auto& call = range.calls[i];
@@ -216,9 +221,10 @@ TEST(MonteCarlo, ZeroSpreadsRepeatTheMeansWithTheirFloors) {
     EXPECT_EQ(call.shot.muzzle_angle, 0.002);
     EXPECT_EQ(call.shot.azimuth_angle, -0.001);
     EXPECT_EQ(call.shot.bc_value, 0.01);
-    EXPECT_EQ(call.wind_speed, 3.0);  // the runs take its size
-    EXPECT_EQ(call.wind_direction, 0.7);
+    EXPECT_EQ(call.wind_speed, 3.0);
+    EXPECT_EQ(call.wind_direction, opposite);
   }
+  for (const Vec3& offset : r->impact_positions) EXPECT_EQ(offset.z, 0.0);
 
   LineRange slow;
   BallisticInputs stopped = line_shot();
@@ -402,6 +408,22 @@ TEST(MonteCarloSolve, ZeroSpreadsRepeatTheBaselineOnEveryThread) {
     EXPECT_EQ(r->hit_probability(0.0), 0.0);
     EXPECT_EQ(r->hit_probability(0.1), 1.0);
   }
+}
+
+TEST(MonteCarloSolve, ANegativeWindIsTheSameWindFromTheOtherSide) {
+  // A rifle with no dispersion in a negative crosswind hits every shot, and
+  // flies exactly as in the same wind typed with its size and the opposite
+  // direction.
+  MonteCarloParams params;
+  params.target_distance = 300.0;
+  params.num_simulations = 6;
+  auto negative = run_monte_carlo_with_wind(field_shot(), params, -4.47, std::numbers::pi / 2.0, 2);
+  auto opposite = run_monte_carlo_with_wind(field_shot(), params, 4.47, std::numbers::pi / 2.0 + std::numbers::pi, 1);
+  ASSERT_TRUE(negative.ok()) << negative.error().message;
+  ASSERT_TRUE(opposite.ok()) << opposite.error().message;
+  EXPECT_EQ(negative->hit_probability(0.01), 1.0);
+  EXPECT_EQ(negative->ranges, opposite->ranges);
+  EXPECT_EQ(negative->impact_velocities, opposite->impact_velocities);
 }
 
 TEST(MonteCarloSolve, WithoutTargetOnlyRunsFarShortAreMisses) {

@@ -36,7 +36,7 @@ std::vector<ComeUpRow> come_up_rows(const std::vector<TrajectorySample>& samples
 Outcome run(const commands::ComeUps& command, const CommandContext& context) {
   MARVANE_TRY_ASSIGN(const FieldShotValues values, gather_field_shot_values(field_shot_options(command), context));
   const std::vector<ShotValue> own = {{"--zero-distance", command.zero_distance, ShotRule::Finite},
-                                      {"--wind-speed", command.wind_speed, ShotRule::Finite},
+                                      {"--wind-speed", command.wind_speed, wind_speed_rule(context.units)},
                                       {"--wind-direction", command.wind_direction, ShotRule::Finite}};
   MARVANE_TRY_ASSIGN(TableStart table,
                      start_range_table(values, own,

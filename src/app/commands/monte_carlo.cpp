@@ -21,13 +21,19 @@ constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 }  // namespace
 
 Result<MonteCarloShot, Stop> monte_carlo_shot(const commands::MonteCarlo& command, UnitSystem units) {
-  MARVANE_TRY(check_shot({{"--velocity", command.velocity, ShotRule::MuzzleVelocity},
+  // A wind spread that is not a number is the engine's to refuse, with its
+  // own message; a finite one is bounded like the wind itself.
+  const std::optional<double> wind_spread =
+      std::isfinite(command.wind_std) ? std::optional<double>(command.wind_std) : std::nullopt;
+  MARVANE_TRY(check_shot({{"--num-sims", static_cast<double>(command.num_sims), ShotRule::SimulationCount},
+                          {"--velocity", command.velocity, ShotRule::MuzzleVelocity},
                           {"--angle", command.angle, ShotRule::Elevation},
                           {"--bc", command.bc, ShotRule::Positive},
                           {"--mass", command.mass, ShotRule::Positive},
                           {"--diameter", command.diameter, ShotRule::Positive},
-                          {"--wind-speed", command.wind_speed, ShotRule::Finite},
+                          {"--wind-speed", command.wind_speed, wind_speed_rule(units)},
                           {"--wind-direction", command.wind_direction, ShotRule::Finite},
+                          {"--wind-std", wind_spread, wind_speed_rule(units)},
                           // Dispersion is measured ahead of the muzzle, in a zone of some size.
                           {"--target-distance", command.target_distance, ShotRule::Positive},
                           {"--target-radius", command.target_radius, ShotRule::Positive}}));

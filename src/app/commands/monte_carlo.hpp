@@ -27,8 +27,10 @@ struct MonteCarloShot {
   double hit_radius = 0.0;      ///< m
 };
 
-/// Checks the shot's values (shot_check.hpp; a target distance and a hit
-/// radius must be above 0; the spreads are the engine's to judge) and
+/// Checks the shot's values (shot_check.hpp; at most a million runs; a
+/// target distance and a hit radius must be above 0; the wind and a finite
+/// wind spread are bounded like any wind speed; whether a spread is a number
+/// is the engine's to judge) and
 /// converts the options to engine units: the run that reaches the engine.
 /// The bullet starts 1.5 m above the ground and each shot ends where it
 /// comes down to it.

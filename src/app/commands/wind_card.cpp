@@ -44,7 +44,7 @@ Outcome run(const commands::WindCard& command, const CommandContext& context) {
   }
   std::vector<ShotValue> own = {{"--zero-distance", command.zero_distance, ShotRule::Finite}};
   // "nan" and "inf" read as numbers; a run in such a wind cannot be flown.
-  for (const double speed : speeds) own.emplace_back("--wind-speeds", speed, ShotRule::Finite);
+  for (const double speed : speeds) own.emplace_back("--wind-speeds", speed, wind_speed_rule(context.units));
   MARVANE_TRY_ASSIGN(TableStart table,
                      start_range_table(values, own,
                                        {command.zero_distance, command.start, command.end, command.step},

@@ -3,6 +3,8 @@
 #include <charconv>
 #include <cmath>
 
+#include "common/units.hpp"
+
 namespace marvane {
 
 namespace {
@@ -15,6 +17,21 @@ constexpr double kMaxMuzzleVelocity = 6000.0;
 // A launch or shooting angle beyond vertical is no shot.
 constexpr double kMaxElevationDegrees = 90.0;
 
+// The fastest wind or crossing target a shot is computed for, m/s: above
+// any measured surface gust. Far beyond it the flight computes nonsense.
+constexpr double kMaxSpeedMetresPerSecond = 150.0;
+
+// The same bound in mph, rounded down to the hundredth so the message can
+// state it exactly.
+constexpr double kMaxSpeedMph = 335.54;
+static_assert(kMaxSpeedMph * units::kMetresPerSecondPerMph <= kMaxSpeedMetresPerSecond &&
+                  (kMaxSpeedMph + 0.01) * units::kMetresPerSecondPerMph > kMaxSpeedMetresPerSecond,
+              "the mph bound is 150 m/s rounded down to the hundredth");
+
+// The most runs of one dispersion estimate: each keeps a record, and a
+// mistyped count would run for hours and hold gigabytes.
+constexpr double kMaxSimulations = 1'000'000.0;
+
 // The shortest text that reads back as the value, in the exponent form
 // where that is shorter (1e+308).
 std::string shown(double value) {
@@ -22,6 +39,13 @@ std::string shown(double value) {
   char buffer[32];
   const auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, value);
   return ec == std::errc{} ? std::string(buffer, end) : std::string("?");
+}
+
+// A count as the digits it was typed with (1000000000, not 1e+09).
+std::string shown_count(double value) {
+  char buffer[32];
+  const auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed);
+  return ec == std::errc{} ? std::string(buffer, end) : shown(value);
 }
 
 std::string_view rule_text(ShotRule rule) {
@@ -36,6 +60,12 @@ std::string_view rule_text(ShotRule rule) {
       return "a finite number of degrees from -90 to 90";
     case ShotRule::NotNegative:
       return "a finite number of 0 or above";
+    case ShotRule::SpeedMetresPerSecond:
+      return "a finite number from -150 to 150 m/s";
+    case ShotRule::SpeedMph:
+      return "a finite number from -335.54 to 335.54 mph";
+    case ShotRule::SimulationCount:
+      return "a count of at most 1000000";
   }
   return "a finite number";
 }
@@ -85,6 +115,10 @@ ShotValue::ShotValue(std::string_view name, double v, ShotRule r, const std::vec
   if (!origin.empty()) origin += ")";
 }
 
+ShotRule wind_speed_rule(UnitSystem units) {
+  return units == UnitSystem::Imperial ? ShotRule::SpeedMph : ShotRule::SpeedMetresPerSecond;
+}
+
 bool meets(double value, ShotRule rule) {
   if (!std::isfinite(value)) return false;
   switch (rule) {
@@ -98,6 +132,12 @@ bool meets(double value, ShotRule rule) {
       return std::fabs(value) <= kMaxElevationDegrees;
     case ShotRule::NotNegative:
       return value >= 0.0;
+    case ShotRule::SpeedMetresPerSecond:
+      return std::fabs(value) <= kMaxSpeedMetresPerSecond;
+    case ShotRule::SpeedMph:
+      return std::fabs(value) <= kMaxSpeedMph;
+    case ShotRule::SimulationCount:
+      return value >= 0.0 && value <= kMaxSimulations;
   }
   return false;
 }
@@ -105,8 +145,9 @@ bool meets(double value, ShotRule rule) {
 Result<Unit, Stop> check_shot(const std::vector<ShotValue>& values) {
   for (const ShotValue& v : values) {
     if (!v.value || meets(*v.value, v.rule)) continue;
+    const std::string got = v.rule == ShotRule::SimulationCount ? shown_count(*v.value) : shown(*v.value);
     return make_err(Stop::with_line("Error: " + v.what + " must be " + std::string(rule_text(v.rule)) + "; got " +
-                                    shown(*v.value) + v.origin));
+                                    got + v.origin));
   }
   return Unit{};
 }

@@ -17,7 +17,7 @@
 ///
 ///       MARVANE_TRY(check_shot({{"--velocity", args.velocity, ShotRule::MuzzleVelocity},
 ///                               {"--bc", args.bc, ShotRule::Positive},
-///                               {"--wind-speed", args.wind_speed, ShotRule::Finite},
+///                               {"--wind-speed", args.wind_speed, wind_speed_rule(units)},
 ///                               {"--temperature", args.temperature, ShotRule::Finite}}));
 ///
 ///   A refusal reads "Error: --velocity must be a finite number above 0 and
@@ -55,6 +55,7 @@
 #include <vector>
 
 #include "app/stop.hpp"
+#include "cli/value_enums.hpp"
 #include "common/result.hpp"
 
 namespace marvane {
@@ -97,7 +98,15 @@ enum class ShotRule {
   MuzzleVelocity,  // a finite number above 0 and at most 6000 (fps or m/s, the ceiling of --velocity)
   Elevation,       // a finite number of degrees from -90 to 90 (a launch or shooting angle)
   NotNegative,     // a finite number of 0 or above
+  // A wind's or a moving target's speed, either way: at most 150 m/s in
+  // magnitude, beyond any measured surface gust.
+  SpeedMetresPerSecond,  // a finite number from -150 to 150 m/s
+  SpeedMph,              // the same bound in mph, rounded down: from -335.54 to 335.54 mph
+  SimulationCount,       // a count of at most 1000000 (the runs of a dispersion estimate)
 };
+
+/// The rule of a wind speed in the run's units: mph imperial, m/s metric.
+ShotRule wind_speed_rule(UnitSystem units);
 
 /// One effective value to check.
 struct ShotValue {

@@ -11,6 +11,7 @@
 #include "common/text.hpp"
 #include "common/units.hpp"
 #include "engine/trajectory_solver.hpp"
+#include "engine/wind.hpp"
 
 namespace marvane {
 
@@ -98,6 +99,18 @@ Result<Unit, Stop> check_powder_velocity(const TrajectoryInputs& in, const comma
     values.emplace_back("zero-day velocity after the powder-temperature model",
                         Sourced<double>(zero_velocity, ValueSource::flag("--powder-temp-curve")),
                         ShotRule::MuzzleVelocity);
+  }
+  return check_shot(values);
+}
+
+// Each wind band's speed as typed, in the run's units (the bands themselves
+// hold km/h). A text that does not read is left to the band reader's own
+// message.
+Result<Unit, Stop> check_wind_segment_speeds(const std::vector<std::string>& texts, UnitSystem units) {
+  std::vector<ShotValue> values;
+  for (const std::string& text : texts) {
+    const auto typed = wind::read_wind_segment_str(text);
+    if (typed.ok()) values.emplace_back("speed of --wind-segment '" + text + "'", typed->speed, wind_speed_rule(units));
   }
   return check_shot(values);
 }
@@ -278,8 +291,10 @@ Result<TrajectoryMerge, Stop> merge_trajectory_inputs(const commands::Trajectory
       {"diameter", *diameter, ShotRule::Positive},
       {"--angle", a.angle, ShotRule::Elevation},
       {"shooting angle", shooting_angle, ShotRule::Elevation},
-      {"wind speed", wind_speed, ShotRule::Finite},
+      {"wind speed", wind_speed, wind_speed_rule(context.units)},
       {"wind direction", wind_direction, ShotRule::Finite},
+      // The Lead column's crossing target, always in mph.
+      {"--target-speed", a.target_speed, ShotRule::SpeedMph},
       {"temperature", temperature, ShotRule::Finite},
       {"pressure", pressure, ShotRule::Finite},
       {"humidity", humidity, ShotRule::Finite},
@@ -301,6 +316,7 @@ Result<TrajectoryMerge, Stop> merge_trajectory_inputs(const commands::Trajectory
       {"--zero-altitude", a.zero_altitude, ShotRule::Finite},
       {"--zero-powder-temp", a.zero_powder_temp, ShotRule::Finite},
   }));
+  MARVANE_TRY(check_wind_segment_speeds(a.wind_segment, context.units));
   return m;
 }
 

@@ -32,10 +32,19 @@ TEST(ShotCheck, RulesAndTheirEdges) {
       {90.000001, ShotRule::Elevation, false}, {kNaN, ShotRule::Elevation, false},
       {0.0, ShotRule::NotNegative, true},      {-1e-300, ShotRule::NotNegative, false},
       {kInf, ShotRule::NotNegative, false},
+      // Speeds either way up to 150 m/s; mph rounded down to 335.54.
+      {150.0, ShotRule::SpeedMetresPerSecond, true},  {-150.0, ShotRule::SpeedMetresPerSecond, true},
+      {150.000001, ShotRule::SpeedMetresPerSecond, false}, {-1e9, ShotRule::SpeedMetresPerSecond, false},
+      {kNaN, ShotRule::SpeedMetresPerSecond, false},  {335.54, ShotRule::SpeedMph, true},
+      {-335.54, ShotRule::SpeedMph, true},            {335.55, ShotRule::SpeedMph, false},
+      {-kInf, ShotRule::SpeedMph, false},             {1e6, ShotRule::SimulationCount, true},
+      {0.0, ShotRule::SimulationCount, true},         {1000001.0, ShotRule::SimulationCount, false},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(meets(c.value, c.rule), c.ok) << c.value << " rule " << static_cast<int>(c.rule);
   }
+  EXPECT_EQ(wind_speed_rule(UnitSystem::Imperial), ShotRule::SpeedMph);
+  EXPECT_EQ(wind_speed_rule(UnitSystem::Metric), ShotRule::SpeedMetresPerSecond);
 }
 
 TEST(ShotCheck, TheFirstRefusedValueIsNamedWithItsSource) {
