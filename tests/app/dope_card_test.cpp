@@ -17,6 +17,7 @@
 
 #include "app/report/builtin_fonts.hpp"
 #include "common/executable_path.hpp"
+#include "support/pdf_text_lines.hpp"
 #include "support/temp_dir.hpp"
 
 namespace marvane {
@@ -313,6 +314,94 @@ TEST(DopeCardPdf, RendersEveryScaleAndBoldData) {
     const fs::path card = render_card(dir.path / std::to_string(scale), config,
                                       rows_from_100(layout.rows_per_page() + 1));
     EXPECT_EQ(page_count(card), "2") << scale;
+  }
+}
+
+// Every text lies within 10 mm of the page's left and right edges, however
+// long the names, whichever font and size; a line that cannot fit is cut on
+// a character boundary with "...", and lines are centred by their real width.
+TEST(DopeCardPdf, EveryTextStaysWithinTheMargins) {
+  const auto repeat = [](const std::string& part, std::size_t n) {
+    std::string text;
+    for (std::size_t i = 0; i < n; ++i) text += part;
+    return text;
+  };
+  // Corrections far beyond a real shot, so the widest cells reach the edges.
+  const std::vector<DopeCardRow> wide_rows = {{-1234.5, 999.9, 9876.5, 10000},
+                                              {-1234.5, -999.9, -9876.5, 20000},
+                                              {-1234.5, -999.9, -9876.5, 30000}};
+  struct Case {
+    const char* name;
+    std::string rifle;
+    std::string powder;
+    std::string bullet;
+    float scale;
+    bool bold;
+    bool wide_cells;
+  };
+  const Case cases[] = {
+      {"ascii load names", "Rifle", "Extruded Powder 16, 43.0gr", "Match 215gr Hybrid Target", 1.0f, false, false},
+      {"long ascii load names", "Rifle", repeat("Extruded Powder ", 6), repeat("Match Hybrid ", 6), 1.0f, true,
+       false},
+      {"cyrillic rifle name", repeat("Ж", 70), "Varget", "ELD-M", 1.0f, false, false},
+      {"wide ascii rifle name", repeat("W", 70), "Varget", "ELD-M", 3.0f, true, true},
+      {"cyrillic load names", "Винтовка", repeat("Порох ", 20), repeat("Пуля ", 20), 0.5f, true, false},
+      {"large preset", "Rifle", "Varget", "ELD-M", 1.4f, false, true},
+  };
+  constexpr double kMarginPt = 10.0 / 25.4 * 72.0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    DopeCardConfig config = typical_config();
+    config.rifle_name = c.rifle;
+    config.powder = c.powder;
+    config.bullet_name = c.bullet;
+    config.font_scale = c.scale;
+    config.bold_data = c.bold;
+    TempDir dir;
+    const fs::path card = render_card(dir.path, config, c.wide_cells ? wide_rows : rows_from_100(30));
+    const auto lines = test_support::pdf_text_lines(card.string());
+    ASSERT_FALSE(lines.empty());
+    const auto outside = test_support::lines_outside_margins(lines, kMarginPt);
+    EXPECT_TRUE(outside.empty()) << ::testing::PrintToString(outside);
+
+    for (const auto& line : lines) {
+      const bool header_1 = line.text.find(" Loc: ") != std::string::npos || line.text.rfind(c.rifle, 0) == 0;
+      const bool foot = line.text.rfind("Powder:", 0) == 0;
+      const bool cut = line.text.size() >= 3 && line.text.compare(line.text.size() - 3, 3, "...") == 0;
+      if (line.text.rfind("TargetSpeed:", 0) == 0 || (foot && !cut)) {
+        // The file rounds glyph widths to thousandths of an em.
+        EXPECT_NEAR((line.x_min + line.x_max) / 2.0, line.page_width / 2.0, 0.1) << line.text;
+      }
+      if (header_1 && c.rifle.size() > 100) {
+        // Cut inside the name: only whole characters of it come before "...".
+        ASSERT_TRUE(cut) << line.text;
+        const std::string kept = line.text.substr(0, line.text.size() - 3);
+        EXPECT_GT(kept.size(), 40u);
+        EXPECT_EQ(c.rifle.compare(0, kept.size(), kept), 0) << line.text;
+        EXPECT_EQ(kept.size() % (c.rifle.size() / 70), 0u) << line.text;
+      }
+      if (foot) {
+        EXPECT_EQ(cut, c.powder.size() > 30) << line.text;
+      }
+    }
+  }
+}
+
+TEST(DopeCardHeader, CutToWidthKeepsWholeCharactersAndTheLongestStartThatFits) {
+  // Width by bytes: a cut inside a two- or three-byte character would fit one
+  // byte more than a whole character.
+  const auto bytes = [](std::string_view text) { return static_cast<double>(text.size()); };
+  struct Case {
+    std::string text;
+    double max_width;
+    std::string expected;
+  };
+  const Case cases[] = {
+      {"Rifle", 5, "Rifle"}, {"Rifle", 4, "R..."},  {"ЖЖЖЖ", 8, "ЖЖЖЖ"}, {"ЖЖЖЖ", 7, "ЖЖ..."},
+      {"ЖЖЖЖ", 6, "Ж..."},   {"a€bcd", 5, "a..."},  {"a€bcd", 6, "a..."}, {"ЖЖЖЖ", 2, ""},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(cut_to_width(c.text, c.max_width, bytes), c.expected) << c.text << " in " << c.max_width;
   }
 }
 

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "support/child_process.hpp"
+#include "support/pdf_text_lines.hpp"
 
 namespace marvane::e2e {
 namespace {
@@ -99,6 +100,66 @@ TEST(DopeCardE2e, NinetyEightRowsFitOnePageAndNinetyNineTakeTwo) {
   const std::string second = tool("/usr/bin/pdftotext", {"-f", "2", "-l", "2", dir.file("card.pdf"), "-"});
   EXPECT_TRUE(has(second, "Solver: local - Pg 2")) << second;
   EXPECT_TRUE(has(second, "\n1080\n")) << second;
+}
+
+TEST(DopeCardE2e, LongNamesStayWithinThePageMargins) {
+  std::string cyrillic_rifle;
+  for (int i = 0; i < 70; ++i) cyrillic_rifle += "Ж";
+  struct Case {
+    std::vector<std::string> args;
+    const char* whole_line;  // a line printed uncut, or empty
+  };
+  const Case cases[] = {
+      {{"--powder", "Extruded Powder 16, 43.0gr", "--bullet-name", "Match 215gr Hybrid Target"},
+       "Powder:Extruded Powder 16, 43.0gr Bullet:Match 215gr Hybrid Target Weight:168gr BC:0.475 (g1) Vel:2700fps"},
+      {{"--profile-row", cyrillic_rifle, "--font-preset", "large"}, ""},
+      {{"--profile-row", cyrillic_rifle, "--location-name", "Полигон", "--powder",
+        "Extruded Powder 16, 43.0gr Extruded Powder 16, 43.0gr", "--bullet-name", "Пуля Match 215gr Hybrid Target",
+        "--bold-data", "--font-scale", "3"},
+       ""},
+  };
+  constexpr double kMarginPt = 10.0 / 25.4 * 72.0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args.at(1));
+    TempDir dir;
+    const RunResult r = run_in(dir, with(kShot, kCard, c.args));
+    ASSERT_EQ(r.status, 0) << r.err;
+    const auto card_lines = pdf_text_lines(dir.file("card.pdf"));
+    const auto outside = lines_outside_margins(card_lines, kMarginPt);
+    EXPECT_TRUE(outside.empty()) << ::testing::PrintToString(outside);
+    if (*c.whole_line) {
+      bool found = false;
+      for (const auto& line : card_lines) found = found || line.text == c.whole_line;
+      EXPECT_TRUE(found) << c.whole_line;
+    }
+  }
+}
+
+// A temperature or pressure left at its default is the standard air at the
+// station's altitude in the solve, and so on the card; typed values stay.
+TEST(DopeCardE2e, HeaderShowsTheAirTheSolveUsed) {
+  const std::vector<std::string> metric_shot = {"-u",  "metric", "trajectory", "-v", "823", "-b", "0.475",
+                                                "-m",  "10.9",   "-d",         "7.82"};
+  struct Case {
+    std::vector<std::string> args;
+    const char* header;
+  };
+  const Case cases[] = {
+      {with(metric_shot, {"--altitude", "1200"}),
+       "Rifle Loc: Field DA:3937 ft Pressure:25.90/877 Temp:45 Alt:3937 Wind:0 Mph"},
+      {with(metric_shot, {"--altitude", "1200", "--pressure", "900"}),
+       "Rifle Loc: Field DA:3078 ft Pressure:26.58/900 Temp:45 Alt:3937 Wind:0 Mph"},
+      {with(kShot, {"--altitude", "3937", "--temperature", "80"}),
+       "Rifle Loc: Field DA:6273 ft Pressure:25.90/877 Temp:80 Alt:3937 Wind:0 Mph"},
+      {kShot, "Rifle Loc: Field DA:0 ft Pressure:29.92/1013 Temp:59 Alt:0 Wind:0 Mph"},
+  };
+  for (const Case& c : cases) {
+    TempDir dir;
+    const RunResult r = run_in(dir, with(c.args, kCard));
+    ASSERT_EQ(r.status, 0) << r.err;
+    const std::string text = tool("/usr/bin/pdftotext", {dir.file("card.pdf"), "-"});
+    EXPECT_TRUE(has(text, std::string(c.header) + "\n")) << c.header << "\n" << text;
+  }
 }
 
 TEST(DopeCardE2e, RefusalsComeInOrderAndWriteNothing) {

@@ -11,11 +11,26 @@
 #include "app/report/trajectory_report.hpp"
 #include "common/executable_path.hpp"
 #include "common/units.hpp"
+#include "engine/atmosphere.hpp"
 #include "engine/trajectory_solver.hpp"
 
 namespace marvane {
 
 namespace {
+
+// The card's inputs with the air the solve used: a temperature or pressure
+// left at its sea-level default stands for the standard air at the station's
+// altitude, and the header shows that air (and the density altitude of it).
+PdfMetadata card_metadata(const TrajectoryConfig& config) {
+  PdfMetadata metadata = config.pdf_metadata.value_or(PdfMetadata{});
+  const atmosphere::StationValues air =
+      atmosphere::resolve_station_conditions(config.temperature, config.pressure, config.altitude);
+  // Values the rule kept are left as typed, free of a round trip through
+  // the engine's units.
+  if (air.temperature != config.temperature) metadata.temperature_f = units::fahrenheit_from_celsius(air.temperature);
+  if (air.pressure != config.pressure) metadata.pressure_inhg = air.pressure / units::kHpaPerInHg;
+  return metadata;
+}
 
 // The PDF output of a solved run: the card and its two confirmation lines.
 // Fonts are looked up beside the executable and in the user's home folder
@@ -28,7 +43,7 @@ Result<Unit, AppError> write_trajectory_card(const TrajectoryConfig& config, con
       running_executable_path(), home.ok() ? std::optional(home.value()) : std::nullopt);
   card_environment.now = context.clock;
   MARVANE_TRY_ASSIGN(const DopeCardWritten written,
-                     write_dope_card(config.pdf_metadata.value_or(PdfMetadata{}), result.sampled_points,
+                     write_dope_card(card_metadata(config), result.sampled_points,
                                      config.drag_model, config.bc, card_environment));
   for (const std::string& line : dope_card_written_lines(written)) context.diagnostics.line(line);
   return Unit{};

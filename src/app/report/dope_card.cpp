@@ -53,9 +53,10 @@ constexpr double kSeparatorFromX = 10.0;
 constexpr double kSeparatorToX = 205.9;
 constexpr double kSeparatorThicknessPt = 0.3;
 
-// Text width is estimated from its byte count: bytes × size × factor mm.
-constexpr double kLineWidthFactor = 0.28;  // header, foot and date lines
-constexpr double kCellWidthFactor = 0.3;   // headings and table cells
+// No text starts left of this margin or ends inside the right one.
+constexpr double kMarginMm = 10.0;
+constexpr double kTextRoomMm = kPageWidthMm - 2.0 * kMarginMm;
+constexpr double kPageCentreX = kPageWidthMm / 2.0;
 
 constexpr std::size_t kMaxHeaderCharacters = 77;
 constexpr std::size_t kCutHeaderCharacters = 74;
@@ -91,14 +92,29 @@ std::string_view first_characters(std::string_view text, std::size_t count) {
   return text.substr(0, pos);
 }
 
-// Left edge of a text centred on the page from its estimated width.
-double centred_on_page(std::string_view text, double size_pt) {
-  return (kPageWidthMm - static_cast<double>(text.size()) * size_pt * kLineWidthFactor) / 2.0;
+// Writes a text centred on centre_x, measured with the font's own glyph
+// widths. A text wider than the room between the margins is cut with "..."
+// (`uncut`, when given, is the longer text the cut starts from); a text whose
+// centring would cross a margin is moved inside it.
+void write_centred(PdfDocumentWriter& page, std::string_view text, double size_pt, double centre_x,
+                   double baseline_y, PdfFontHandle font, std::string_view uncut = {}) {
+  const auto width = [&](std::string_view part) { return page.text_width(part, size_pt, font); };
+  std::string shown(text);
+  double shown_width = width(shown);
+  if (shown_width > kTextRoomMm) {
+    shown = cut_to_width(uncut.empty() ? text : uncut, kTextRoomMm, width);
+    shown_width = width(shown);
+  }
+  const double x = std::clamp(centre_x - shown_width / 2.0, kMarginMm,
+                              std::max(kMarginMm, kPageWidthMm - kMarginMm - shown_width));
+  page.write_text(shown, size_pt, {x, baseline_y}, font);
 }
 
-// Left edge of a text centred on a table column.
-double centred_on(double centre_x, std::string_view text, double size_pt) {
-  return centre_x - static_cast<double>(text.size()) * size_pt * kCellWidthFactor / 2.0;
+std::string header_line_1_uncut(const DopeCardConfig& config) {
+  return config.rifle_name + " Loc: " + config.location_name + " DA:" + format_fixed(config.density_altitude_ft, 0) +
+         " ft Pressure:" + format_fixed(config.pressure_inhg, 2) + "/" + format_fixed(config.pressure_hpa, 0) +
+         " Temp:" + format_fixed(config.temperature_f, 0) + " Alt:" + format_fixed(config.altitude_ft, 0) +
+         " Wind:" + format_fixed(config.wind_speed_mph, 0) + " Mph";
 }
 
 double column_centre(double block_x, std::size_t column) {
@@ -146,8 +162,7 @@ void draw_data_row(PdfDocumentWriter& page, PdfFontHandle font, const DopeCardRo
                                             format_fixed(row.wind, 1), format_fixed(row.lead, 1)};
   for (std::size_t i = 0; i < cells.size(); ++i) {
     page.set_fill_colour(kColumnColours[i]);
-    page.write_text(cells[i], size_pt, {centred_on(column_centre(x, i), cells[i], size_pt), y - 2.5 * scale},
-                    font);
+    write_centred(page, cells[i], size_pt, column_centre(x, i), y - 2.5 * scale, font);
   }
 }
 
@@ -162,10 +177,8 @@ void draw_headings(PdfDocumentWriter& page, const CardFonts& fonts, const DopeCa
     for (std::size_t i = 0; i < headings.size(); ++i) {
       const double centre = column_centre(block_x, i);
       page.set_fill_colour(kColumnColours[i]);
-      page.write_text(headings[i], heading_pt, {centred_on(centre, headings[i], heading_pt), kHeadingY},
-                      fonts.bold);
-      page.write_text(unit_texts[i], unit_pt,
-                      {centred_on(centre, unit_texts[i], unit_pt), kHeadingY - 3.0 * layout.scale}, fonts.bold);
+      write_centred(page, headings[i], heading_pt, centre, kHeadingY, fonts.bold);
+      write_centred(page, unit_texts[i], unit_pt, centre, kHeadingY - 3.0 * layout.scale, fonts.bold);
     }
   }
 }
@@ -173,13 +186,13 @@ void draw_headings(PdfDocumentWriter& page, const CardFonts& fonts, const DopeCa
 void draw_page(PdfDocumentWriter& page, const CardFonts& fonts, const DopeCardConfig& config,
                const DopeCardLayout& layout, std::span<const DopeCardRow> rows, std::size_t page_number,
                const std::string& date_line) {
-  const std::string header_1 = dope_card_header_line(config);
-  const std::string header_2 = header_line_2(config, page_number);
   page.set_fill_colour(kBlack);
-  page.write_text(header_1, kHeaderSizePt, {centred_on_page(header_1, kHeaderSizePt), kHeaderLine1Y},
-                  fonts.regular);
-  page.write_text(header_2, kHeaderSizePt, {centred_on_page(header_2, kHeaderSizePt), kHeaderLine2Y},
-                  fonts.regular);
+  // A line already cut to its character limit is cut again from the whole
+  // line, so that it never ends in two runs of dots.
+  write_centred(page, dope_card_header_line(config), kHeaderSizePt, kPageCentreX, kHeaderLine1Y, fonts.regular,
+                header_line_1_uncut(config));
+  write_centred(page, header_line_2(config, page_number), kHeaderSizePt, kPageCentreX, kHeaderLine2Y,
+                fonts.regular);
   draw_separator_line(page, kTopSeparatorY);
   draw_headings(page, fonts, config, layout);
 
@@ -206,11 +219,9 @@ void draw_page(PdfDocumentWriter& page, const CardFonts& fonts, const DopeCardCo
 
   const double bottom = y0 - static_cast<double>(left_count) * h;
   draw_separator_line(page, bottom - 1.0);
-  const std::string foot = foot_line(config);
   page.set_fill_colour(kBlack);
-  page.write_text(foot, kFootSizePt, {centred_on_page(foot, kFootSizePt), bottom - 5.0}, fonts.regular);
-  page.write_text(date_line, kFootSizePt, {centred_on_page(date_line, kFootSizePt), bottom - 9.0},
-                  fonts.regular);
+  write_centred(page, foot_line(config), kFootSizePt, kPageCentreX, bottom - 5.0, fonts.regular);
+  write_centred(page, date_line, kFootSizePt, kPageCentreX, bottom - 9.0, fonts.regular);
 }
 
 }  // namespace
@@ -309,16 +320,34 @@ DopeCardLayout dope_card_layout(float font_scale) {
 }
 
 std::string dope_card_header_line(const DopeCardConfig& config) {
-  std::string line = config.rifle_name + " Loc: " + config.location_name +
-                     " DA:" + format_fixed(config.density_altitude_ft, 0) +
-                     " ft Pressure:" + format_fixed(config.pressure_inhg, 2) + "/" +
-                     format_fixed(config.pressure_hpa, 0) + " Temp:" + format_fixed(config.temperature_f, 0) +
-                     " Alt:" + format_fixed(config.altitude_ft, 0) +
-                     " Wind:" + format_fixed(config.wind_speed_mph, 0) + " Mph";
+  std::string line = header_line_1_uncut(config);
   if (text_width(line) > kMaxHeaderCharacters) {
     line = std::string(first_characters(line, kCutHeaderCharacters)) + "...";
   }
   return line;
+}
+
+std::string cut_to_width(std::string_view text, double max_width,
+                         const std::function<double(std::string_view)>& width) {
+  if (width(text) <= max_width) return std::string(text);
+  // Ends of the characters: ends[k] is the byte length of the first k.
+  std::vector<std::size_t> ends = {0};
+  for (std::size_t pos = 0; pos < text.size();) {
+    char32_t c;
+    const std::size_t length = decode_utf8(text, pos, c);
+    pos = std::min(text.size(), pos + (length == 0 ? 1 : length));
+    ends.push_back(pos);
+  }
+  const auto cut = [&](std::size_t k) { return std::string(text.substr(0, ends[k])) + "..."; };
+  // Widths grow with the number of characters kept: find the most that fit.
+  std::size_t fits = 0;
+  std::size_t fails = ends.size() - 1;  // the whole text does not fit
+  if (width(cut(0)) > max_width) return std::string();
+  while (fails - fits > 1) {
+    const std::size_t mid = fits + (fails - fits) / 2;
+    (width(cut(mid)) <= max_width ? fits : fails) = mid;
+  }
+  return cut(fits);
 }
 
 std::string dope_card_date_text(std::int64_t unix_seconds_value) {

@@ -95,6 +95,13 @@ DopeCardLayout dope_card_layout(float font_scale);
 /// when longer than 77 characters.
 std::string dope_card_header_line(const DopeCardConfig& config);
 
+/// The text itself when its width fits max_width; else its longest start,
+/// cut between whole UTF-8 characters, that fits with "..." appended (empty
+/// when not even "..." fits). `width` measures a text; it must not shrink as
+/// characters are added.
+std::string cut_to_width(std::string_view text, double max_width,
+                         const std::function<double(std::string_view)>& width);
+
 /// The date line for a time in whole seconds since 1970-01-01 00:00:00 UTC
 /// (earlier times read as 0), e.g. "Sun Dec 13 04:05:09 PM UTC 2026".
 std::string dope_card_date_text(std::int64_t unix_seconds);

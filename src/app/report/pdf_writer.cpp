@@ -14,6 +14,7 @@ namespace marvane {
 namespace {
 
 double points_from_mm(double mm) { return mm / units::kMillimetresPerInch * units::kPointsPerInch; }
+double mm_from_points(double points) { return points / units::kPointsPerInch * units::kMillimetresPerInch; }
 
 AppError pdf_error(std::string message) {
   std::string debug = "PdfError { message: " + debug_quote(message) + " }";
@@ -116,6 +117,15 @@ void PdfDocumentWriter::write_text(std::string_view text, double size_pt, PdfPoi
     return state_->api->write_text(state_->document, text.data(), text.size(), size_pt, points_from_mm(at.x),
                                    points_from_mm(at.y), font.index, error, error_size);
   });
+}
+
+double PdfDocumentWriter::text_width(std::string_view text, double size_pt, PdfFontHandle font) {
+  double width_pt = 0.0;
+  state_->run([&](char* error, std::size_t error_size) {
+    return state_->api->text_width(state_->document, text.data(), text.size(), size_pt, font.index, &width_pt,
+                                   error, error_size);
+  });
+  return mm_from_points(width_pt);
 }
 
 void PdfDocumentWriter::fill_polygon(std::span<const PdfPointMm> points) {

@@ -75,6 +75,10 @@ class PdfDocumentWriter {
 
   /// UTF-8 text whose baseline starts at the given point.
   void write_text(std::string_view text, double size_pt, PdfPointMm baseline_start, PdfFontHandle font);
+  /// Width in millimetres of a UTF-8 text set in the font at the size, from
+  /// the font's own glyph advances. A failure is kept like a drawing
+  /// failure (save() returns it) and measures 0.
+  double text_width(std::string_view text, double size_pt, PdfFontHandle font);
   /// A closed polygon filled with the fill colour.
   void fill_polygon(std::span<const PdfPointMm> points);
   /// A straight line stroked with the outline colour and thickness.

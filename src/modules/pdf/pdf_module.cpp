@@ -265,6 +265,23 @@ int save(Document* d, char** bytes_out, std::size_t* size_out, char* error, std:
 
 void free_bytes(char* bytes) { std::free(bytes); }
 
+int text_width(Document* d, const char* text, std::size_t text_size, double size_pt, std::size_t font,
+               double* width_out, char* error, std::size_t error_size) {
+  if (!width_out) {
+    put_error(error, error_size, "no place for the width");
+    return 1;
+  }
+  *width_out = 0.0;
+  return drawing(d, error, error_size, [&] {
+    if (font >= d->fonts.size()) throw std::out_of_range("no font number " + std::to_string(font));
+    pdf::PdfFont* f = d->fonts[font].get();
+    // The metrics measure at the font's current size; write_text sets its
+    // own size before every text, so changing it here is harmless.
+    f->SetFontSize(static_cast<float>(size_pt));
+    *width_out = f->GetFontMetrics()->StringWidth(Document::pdf_text(view(text, text_size)));
+  });
+}
+
 const marvane_pdf_api kApi = {
     {MARVANE_PDF_INTERFACE_VERSION, sizeof(marvane_pdf_api)},
     create,
@@ -279,6 +296,7 @@ const marvane_pdf_api kApi = {
     stroke_line,
     save,
     free_bytes,
+    text_width,
 };
 
 }  // namespace

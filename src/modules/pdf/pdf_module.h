@@ -26,7 +26,7 @@ extern "C" {
 
 #define MARVANE_PDF_MODULE_FILE "marvane-pdf.so"
 #define MARVANE_PDF_MODULE_ENTRY "marvane_pdf_module"
-#define MARVANE_PDF_INTERFACE_VERSION 1u
+#define MARVANE_PDF_INTERFACE_VERSION 2u
 
 typedef struct marvane_pdf_document marvane_pdf_document;
 
@@ -75,6 +75,11 @@ typedef struct marvane_pdf_api {
      free_bytes) and their count in *size. Nothing can be drawn after it. */
   int (*save)(marvane_pdf_document* document, char** bytes, size_t* size, char* error, size_t error_size);
   void (*free_bytes)(char* bytes);
+
+  /* The advance width in *width_pt of a text set in a font from add_font at
+     size_pt: the sum of its glyphs' advances as write_text would draw them. */
+  int (*text_width)(marvane_pdf_document* document, const char* text, size_t text_size, double size_pt,
+                    size_t font, double* width_pt, char* error, size_t error_size);
 } marvane_pdf_api;
 
 /* The module's one exported symbol: its table, as a header pointer. */
