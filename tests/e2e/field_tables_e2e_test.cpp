@@ -99,6 +99,8 @@ TEST(ComeUpsCommand, EndBelowStartGivesTheFrameOnly) {
 }
 
 TEST(FieldTables, GridsThatCannotEndAreRefusedBeforeAnyRun) {
+  std::string hundred_and_one = "1";
+  for (int speed = 2; speed <= 101; ++speed) hundred_and_one.append(",").append(std::to_string(speed));
   struct Case {
     std::vector<std::string> args;
     std::string err;
@@ -111,6 +113,10 @@ TEST(FieldTables, GridsThatCannotEndAreRefusedBeforeAnyRun) {
       {command("wind-card", {"--end", "NaN"}), "Error: --end must be a finite number; got NaN\n"},
       {command("come-ups", {"--end", "1e12", "--step", "1"}),
        "Error: --start 100, --end 1000000000000 and --step 1 give more than 100000 rows; use a larger --step\n"},
+      // A wind card's cells, rows times speeds, have the same cap as its rows.
+      {command("wind-card", {"--start", "1", "--end", "1000", "--step", "1", "--wind-speeds", hundred_and_one}),
+       "Error: --start 1, --end 1000 and --step 1 give 1000 rows for 101 wind speeds, more than 100000 cells; use a "
+       "larger --step or fewer --wind-speeds\n"},
       // The zero is never tried: an unreachable zero distance is not what is reported.
       {with({"range-table"}, {"-v", "2700", "-b", "0.475", "-m", "168", "-d", "0.308", "--zero-distance", "1e9",
                               "--step", "0"}),

@@ -54,6 +54,15 @@ Result<std::vector<double>, Stop> range_grid(double start, double end, double st
   return grid;
 }
 
+Result<Unit, Stop> check_card_cells(double start, double end, double step, std::size_t rows, std::size_t speeds) {
+  // rows × speeds > cap, without the product (the speeds come from free text).
+  if (rows == 0 || speeds <= kMaxGridRows / rows) return Unit{};
+  return make_err(Stop::with_line("Error: --start " + format_number(start) + ", --end " + format_number(end) +
+                                  " and --step " + format_number(step) + " give " + std::to_string(rows) +
+                                  " rows for " + std::to_string(speeds) + " wind speeds, more than " +
+                                  std::to_string(kMaxGridRows) + " cells; use a larger --step or fewer --wind-speeds"));
+}
+
 double table_range_limit(double end_m) { return end_m * kRangeLimitFactor; }
 
 const TrajectorySample* nearest_sample(const std::vector<TrajectorySample>& samples, double distance) {

@@ -23,6 +23,10 @@ inline constexpr std::size_t kMaxGridRows = 100000;
 /// ("Error: …", status 1).
 Result<std::vector<double>, Stop> range_grid(double start, double end, double step);
 
+/// Refuses a wind card whose cells, `rows` grid rows times `speeds` wind
+/// speeds, are more than kMaxGridRows ("Error: …", status 1).
+Result<Unit, Stop> check_card_cells(double start, double end, double step, std::size_t rows, std::size_t speeds);
+
 /// The range limit (m) of a table's sampled runs: 1.1 × the grid's end (m),
 /// so that the last row still finds a sample around it.
 double table_range_limit(double end_m);

@@ -143,6 +143,21 @@ TEST(TableGrid, RowsStopWhereTheRunStops) {
   EXPECT_EQ(row_sample({at(0), at(50), at(200)}, 100.0, 50.0)->distance, 50.0);
 }
 
+TEST(TableGrid, WindCardCellsAreCappedLikeTheRows) {
+  EXPECT_TRUE(check_card_cells(0, 999, 1, 1000, 100).ok());  // exactly the cap
+  EXPECT_TRUE(check_card_cells(0, 0, 1, 0, 1000000).ok());  // no rows, no cells
+  EXPECT_TRUE(check_card_cells(0, 99999, 1, kMaxGridRows, 1).ok());
+  const auto over = check_card_cells(0, 999, 1, 1000, 101);
+  ASSERT_FALSE(over.ok());
+  EXPECT_EQ(over.error().status, 1);
+  EXPECT_EQ(over.error().text(),
+            "Error: --start 0, --end 999 and --step 1 give 1000 rows for 101 wind speeds, more than 100000 cells; "
+            "use a larger --step or fewer --wind-speeds");
+  EXPECT_FALSE(check_card_cells(0, 99999, 1, kMaxGridRows, 2).ok());
+  // A product that would wrap is still refused.
+  EXPECT_FALSE(check_card_cells(0, 99999, 1, kMaxGridRows, static_cast<std::size_t>(-1)).ok());
+}
+
 TEST(TableGrid, AngularAdjustmentOverTheRange) {
   EXPECT_DOUBLE_EQ(angular_adjustment(1.0, 100.0, AdjustmentUnit::Mil), 10.0);
   EXPECT_DOUBLE_EQ(angular_adjustment(1.0, 100.0, AdjustmentUnit::Moa), 34.38);
