@@ -50,10 +50,11 @@ Outcome run(const commands::WindCard& command, const CommandContext& context) {
   std::vector<ShotValue> own = {{"--zero-distance", command.zero_distance, ShotRule::Finite}};
   // "nan" and "inf" read as numbers; a run in such a wind cannot be flown.
   for (const double speed : speeds) own.emplace_back("--wind-speeds", speed, ShotRule::Finite);
-  MARVANE_TRY_ASSIGN(TableStart table, start_range_table(values, own,
-                                                         {command.zero_distance, command.start, command.end,
-                                                          command.step, speeds.size()},
-                                                         context.units));
+  MARVANE_TRY_ASSIGN(TableStart table,
+                     start_range_table(values, own,
+                                       {command.zero_distance, command.start, command.end, command.step,
+                                        speeds.size()},
+                                       context.units));
   const std::vector<double>& grid = table.grid;
   FieldRun& run = table.run;
   run.wind_direction = kFullValueDirection;
