@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -97,6 +99,8 @@ TEST(ComeUpsCommand, EndBelowStartGivesTheFrameOnly) {
 }
 
 TEST(FieldTables, GridsThatCannotEndAreRefusedBeforeAnyRun) {
+  std::string hundred_and_one = "1";
+  for (int speed = 2; speed <= 101; ++speed) hundred_and_one.append(",").append(std::to_string(speed));
   struct Case {
     std::vector<std::string> args;
     std::string err;
@@ -109,6 +113,10 @@ TEST(FieldTables, GridsThatCannotEndAreRefusedBeforeAnyRun) {
       {command("wind-card", {"--end", "NaN"}), "Error: --end must be a finite number; got NaN\n"},
       {command("come-ups", {"--end", "1e12", "--step", "1"}),
        "Error: --start 100, --end 1000000000000 and --step 1 give more than 100000 rows; use a larger --step\n"},
+      // A wind card's cells, rows times speeds, have the same cap as its rows.
+      {command("wind-card", {"--start", "1", "--end", "1000", "--step", "1", "--wind-speeds", hundred_and_one}),
+       "Error: --start 1, --end 1000 and --step 1 give 1000 rows for 101 wind speeds, more than 100000 cells; use a "
+       "larger --step or fewer --wind-speeds\n"},
       // The zero is never tried: an unreachable zero distance is not what is reported.
       {with({"range-table"}, {"-v", "2700", "-b", "0.475", "-m", "168", "-d", "0.308", "--zero-distance", "1e9",
                               "--step", "0"}),
@@ -236,6 +244,83 @@ TEST(WindCardCommand, AnglesInBothUnitsAndTheMuzzleRow) {
     EXPECT_EQ(mil["data"][0][key], 0.0) << key;  // the row at 0
     const double ratio = moa["data"][5][key].get<double>() / mil["data"][5][key].get<double>();
     EXPECT_NEAR(ratio, 3.438, 1e-9) << key;
+  }
+}
+
+// The first cell of each row, as the range each format prints: table rows
+// (also the PDF fallback) start with the range between two │, CSV rows after
+// the header with it, JSON rows hold it under "range".
+std::vector<double> printed_ranges(const std::string& out, const std::string& format) {
+  std::vector<double> ranges;
+  if (format == "json") {
+    const json report = json::parse(out);
+    for (const json& row : report["data"]) ranges.push_back(row["range"]);
+    return ranges;
+  }
+  const std::string bar = "│";
+  const auto text = lines(out);
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    std::string cell;
+    if (format == "csv") {
+      if (i == 0) continue;
+      cell = text[i].substr(0, text[i].find(','));
+    } else {
+      if (text[i].rfind(bar, 0) != 0) continue;
+      cell = text[i].substr(bar.size(), text[i].find(bar, bar.size()) - bar.size());
+      while (!cell.empty() && cell.back() == ' ') cell.pop_back();
+    }
+    char* end = nullptr;
+    const double value = std::strtod(cell.c_str(), &end);
+    if (end != cell.c_str() && *end == '\0') ranges.push_back(value);  // the header cells are no numbers
+  }
+  return ranges;
+}
+
+TEST(FieldTables, NoRowsPastTheEndOfTheFlight) {
+  // A light, slow bullet that reaches the ground just past 1000 yd: rows at
+  // 1050 and beyond would repeat the 1000-yd sample (a come-up of 0, a wind
+  // hold seen over the wrong range).
+  const std::vector<std::string> short_load = {"-v", "1070", "-b", "0.135", "-m", "40", "-d", "0.223",
+                                               "--zero-distance", "50", "--start", "950", "--end", "1200",
+                                               "--step", "50"};
+  for (const char* name : {"come-ups", "range-table", "wind-card"}) {
+    for (const char* format : {"table", "json", "csv", "pdf"}) {
+      const RunResult r = run(with(with({name}, short_load), {"-o", format}));
+      ASSERT_EQ(r.status, 0) << name << " " << format << ": " << r.err;
+      EXPECT_EQ(r.err, "");
+      EXPECT_EQ(printed_ranges(r.out, format), (std::vector<double>{950, 1000})) << name << " " << format << "\n"
+                                                                                  << r.out;
+    }
+  }
+  // The last row the run reaches keeps its real values.
+  const json card = run_json(with({"wind-card"}, short_load));
+  ASSERT_EQ(card["data"].size(), 2u);
+  for (const char* key : {"wind_5", "wind_10", "wind_15", "wind_20"}) EXPECT_LT(card["data"][1][key], 0.0) << key;
+}
+
+TEST(FieldTables, MidwayRowsReadTheSampleNearerTheMuzzle) {
+  // Samples every 50 yd; each row lies midway between two, which in metres
+  // is a tie only up to the rounding of the yard conversion.
+  struct Case {
+    double range;
+    double sample;
+  };
+  const Case cases[] = {{75, 50},   {125, 100}, {175, 150}, {225, 200},
+                        {275, 250}, {325, 300}, {375, 350}, {425, 400}};
+  for (const char* name : {"come-ups", "range-table"}) {
+    const json midway = run_json(command(name, {"--start", "75", "--end", "425", "--step", "50"}));
+    const json on = run_json(command(name, {"--start", "50", "--end", "400", "--step", "50"}));
+    ASSERT_EQ(midway["data"].size(), std::size(cases)) << name;
+    ASSERT_EQ(on["data"].size(), std::size(cases)) << name;
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+      const json& row = midway["data"][i];
+      const json& sample_row = on["data"][i];
+      EXPECT_EQ(row["range"], cases[i].range) << name;
+      ASSERT_EQ(sample_row["range"], cases[i].sample) << name;
+      for (const char* key : {"drop", "velocity", "time"}) {
+        EXPECT_EQ(row[key], sample_row[key]) << name << " " << cases[i].range << " yd: " << key;
+      }
+    }
   }
 }
 

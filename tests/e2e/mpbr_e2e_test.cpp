@@ -55,6 +55,13 @@ TEST(MpbrCommand, OptimalZeroForTheDefaultVitalZone) {
   ASSERT_EQ(t.size(), 11u);
   EXPECT_EQ(t[1], "MPBR Analysis (vital zone: 8.0 in)");
   EXPECT_EQ(t[7].rfind("║  Max ordinate:       4.0 in at ", 0), 0u) << t[7];
+  // The rows end on the frame's right edge: 42 columns, ║ and ═ one each.
+  const auto columns = [](const std::string& line) {
+    std::size_t n = 0;
+    for (const unsigned char c : line) n += (c & 0xC0) != 0x80 ? 1 : 0;
+    return n;
+  };
+  for (const std::size_t i : {2u, 3u, 4u, 5u, 6u, 8u, 9u, 10u}) EXPECT_EQ(columns(t[i]), 42u) << t[i];
   EXPECT_EQ(run(with(kLoad, {"-o", "pdf"})).out, table.out);
   const auto csv = lines(run(with(kLoad, {"-o", "csv"})).out);
   ASSERT_EQ(csv.size(), 9u);

@@ -17,8 +17,8 @@ std::vector<ComeUpRow> come_up_rows(const std::vector<TrajectorySample>& samples
   std::vector<ComeUpRow> rows;
   double previous_drop = 0.0;
   for (const double range : grid) {
-    const TrajectorySample* s = nearest_sample(samples, convert.distance_m(range));
-    if (s == nullptr || !within_row_tolerance(*s, convert.distance_m(range), step_m)) continue;
+    const TrajectorySample* s = row_sample(samples, convert.distance_m(range), step_m);
+    if (s == nullptr) continue;
     ComeUpRow row;
     row.range = range;
     // The angle is seen over the sample's own distance, not the row's.

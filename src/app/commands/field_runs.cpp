@@ -50,6 +50,7 @@ Result<TableStart, Stop> start_range_table(const FieldShotValues& values, const 
   TableStart table;
   MARVANE_TRY_ASSIGN(table.shot, checked_field_shot(values, own));
   MARVANE_TRY_ASSIGN(table.grid, range_grid(range.start, range.end, range.step));
+  MARVANE_TRY(check_card_cells(range.start, range.end, range.step, table.grid.size(), range.wind_speeds));
   const UnitConverter convert(units);
   MARVANE_TRY_ASSIGN(table.run.angle, field_zero_angle(table.shot, convert.distance_m(range.zero_distance))
                                           .map_error(AppError::engine));

@@ -3,6 +3,7 @@
 // The engine runs of the field commands (mpbr, come-ups, wind-card,
 // range-table): the zero angle of the gathered shot and its sampled runs.
 
+#include <cstddef>
 #include <vector>
 
 #include "app/app_error.hpp"
@@ -38,12 +39,14 @@ Result<std::vector<TrajectorySample>, MarvaneError> field_sampled_run(const Fiel
 
 /// The rows of a range table (come-ups, range-table, wind-card) in the run's
 /// distance unit: the zero distance and the grid from `start` to `end` in
-/// steps of `step`.
+/// steps of `step`; `wind_speeds` columns per row (the wind card's), 1 for
+/// the other tables.
 struct TableRange {
   double zero_distance = 0.0;
   double start = 0.0;
   double end = 0.0;
   double step = 0.0;
+  std::size_t wind_speeds = 1;
 };
 
 /// What a range table starts from: the checked shot, the rows' ranges, and
@@ -56,7 +59,8 @@ struct TableStart {
 };
 
 /// Checks the gathered shot with the command's own values, lays out the
-/// grid and finds the zero angle, stopping at the first that fails.
+/// grid, checks its cells and finds the zero angle, stopping at the first
+/// that fails.
 Result<TableStart, Stop> start_range_table(const FieldShotValues& values, const std::vector<ShotValue>& own,
                                            const TableRange& range, UnitSystem units);
 

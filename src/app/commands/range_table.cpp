@@ -19,10 +19,11 @@ std::vector<RangeTableRow> range_table_rows(const std::vector<TrajectorySample>&
   std::vector<RangeTableRow> rows;
   for (const double range : grid) {
     const double range_m = convert.distance_m(range);
-    const TrajectorySample* s = nearest_sample(windless, range_m);
-    const TrajectorySample* w = nearest_sample(windy, range_m);
-    // Only the windless sample has to lie near the row.
-    if (s == nullptr || w == nullptr || !within_row_tolerance(*s, range_m, step_m)) continue;
+    const TrajectorySample* s = row_sample(windless, range_m, step_m);
+    // Both runs must reach the row, but only the windless sample has to lie
+    // near it.
+    const TrajectorySample* w = run_reaches(windy, range_m) ? nearest_sample(windy, range_m) : nullptr;
+    if (s == nullptr || w == nullptr) continue;
     const double seen_over = show.distance(s->distance);
     RangeTableRow row;
     row.range = range;

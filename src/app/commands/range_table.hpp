@@ -13,8 +13,9 @@ namespace marvane {
 
 /// The rows of the grid (run's distance unit, step too): drop, velocity,
 /// energy and time from the windless run, drift from the run in the wind.
-/// A range without a windless sample within 1.5 steps gives no row; either
-/// run without samples gives no rows at all.
+/// A range beyond the last sample of either run, or without a windless
+/// sample within 1.5 steps, gives no row; either run without samples gives
+/// no rows at all.
 std::vector<RangeTableRow> range_table_rows(const std::vector<TrajectorySample>& windless,
                                             const std::vector<TrajectorySample>& windy,
                                             const std::vector<double>& grid, double step, UnitSystem units,

@@ -17,20 +17,25 @@ constexpr double kFullValueDirection = 90.0;
 
 }  // namespace
 
-std::vector<double> wind_card_column(const std::vector<TrajectorySample>& samples, const std::vector<double>& grid,
-                                     double step, UnitSystem units, AdjustmentUnit adjustment_unit) {
+std::vector<std::optional<double>> wind_card_column(const std::vector<TrajectorySample>& samples,
+                                                    const std::vector<double>& grid, double step, UnitSystem units,
+                                                    AdjustmentUnit adjustment_unit) {
   const UnitConverter convert(units);
   const DisplayUnits show{units};
   const double step_m = convert.distance_m(step);
-  std::vector<double> column;
+  std::vector<std::optional<double>> column;
   column.reserve(grid.size());
   for (const double range : grid) {
     const double range_m = convert.distance_m(range);
+    if (!run_reaches(samples, range_m)) {
+      column.emplace_back();
+      continue;
+    }
     const TrajectorySample* s = nearest_sample(samples, range_m);
-    // Unlike the other tables, the card keeps every row and divides by the
-    // row's own range.
+    // Unlike the other tables, the card keeps every row the run reaches and
+    // divides by the row's own range.
     const bool near = s != nullptr && within_row_tolerance(*s, range_m, step_m);
-    column.push_back(near ? angular_adjustment(show.distance(s->wind_drift), range, adjustment_unit) : 0.0);
+    column.emplace_back(near ? angular_adjustment(show.distance(s->wind_drift), range, adjustment_unit) : 0.0);
   }
   return column;
 }
@@ -47,27 +52,37 @@ Outcome run(const commands::WindCard& command, const CommandContext& context) {
   for (const double speed : speeds) own.emplace_back("--wind-speeds", speed, wind_speed_rule(context.units));
   MARVANE_TRY_ASSIGN(TableStart table,
                      start_range_table(values, own,
-                                       {command.zero_distance, command.start, command.end, command.step},
+                                       {command.zero_distance, command.start, command.end, command.step,
+                                        speeds.size()},
                                        context.units));
   const std::vector<double>& grid = table.grid;
   FieldRun& run = table.run;
   run.wind_direction = kFullValueDirection;
   const UnitConverter convert(context.units);
 
+  // Every speed's column first: a row stays only when every run reaches it.
+  std::vector<std::vector<std::optional<double>>> columns;
+  columns.reserve(speeds.size());
+  for (const double speed : speeds) {
+    run.wind_speed = convert.wind_speed_ms(speed);
+    MARVANE_TRY_ASSIGN(const std::vector<TrajectorySample> samples,
+                       field_sampled_run(table.shot, run).map_error(AppError::engine));
+    columns.push_back(wind_card_column(samples, grid, command.step, context.units, command.adjustment_unit));
+  }
+
   WindCardReport report;
   report.units = context.units;
   report.adjustment_unit = command.adjustment_unit;
   report.zero_distance = command.zero_distance;
   report.wind_speeds = speeds;
-  report.rows.reserve(grid.size());
-  for (const double range : grid) report.rows.push_back(WindRow{range, {}});
-  for (const double speed : speeds) {
-    run.wind_speed = convert.wind_speed_ms(speed);
-    MARVANE_TRY_ASSIGN(const std::vector<TrajectorySample> samples,
-                       field_sampled_run(table.shot, run).map_error(AppError::engine));
-    const std::vector<double> column =
-        wind_card_column(samples, grid, command.step, context.units, command.adjustment_unit);
-    for (std::size_t i = 0; i < column.size(); ++i) report.rows[i].adjustments.push_back(column[i]);
+  for (std::size_t i = 0; i < grid.size(); ++i) {
+    WindRow row{grid[i], {}};
+    row.adjustments.reserve(columns.size());
+    for (const std::vector<std::optional<double>>& column : columns) {
+      if (!column[i]) break;
+      row.adjustments.push_back(*column[i]);
+    }
+    if (row.adjustments.size() == columns.size()) report.rows.push_back(std::move(row));
   }
 
   return print_report(report, command.output, wind_card_json, format_wind_card_csv, format_wind_card_table);

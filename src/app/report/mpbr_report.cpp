@@ -25,9 +25,10 @@ ShownMpbr shown(const MpbrReport& r) {
           u.velocity(r.impact_velocity), u.energy(r.impact_energy)};
 }
 
-// "║  Label:           " + value in 6 columns + " " + unit in 14 + "║".
+// "║  " + label in 17 + value in 6 + " " + unit in 14 + "║": 42 columns,
+// as wide as the frame.
 std::string box_line(const char* label, double value, int decimals, const char* unit) {
-  return std::string("║  ") + pad_right(label, 16) + fixed_right(value, 6, decimals) + " " + pad_right(unit, 14) +
+  return std::string("║  ") + pad_right(label, 17) + fixed_right(value, 6, decimals) + " " + pad_right(unit, 14) +
          "║";
 }
 

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <vector>
 
 #include "app/commands/come_ups.hpp"
@@ -78,17 +79,41 @@ TEST(RangeTableRows, DropFromTheWindlessRunDriftFromTheWindy) {
   EXPECT_TRUE(range_table_rows({}, windy, {100}, 100, UnitSystem::Metric, AdjustmentUnit::Mil).empty());
 }
 
-TEST(WindCardColumn, DividesByTheRowsRangeAndKeepsEveryRow) {
+TEST(WindCardColumn, DividesByTheRowsRangeAndLeavesOutWhatTheRunDoesNotReach) {
   const std::vector<TrajectorySample> samples = {sample(0, 0, 0), sample(100, 0, -0.1), sample(200, 0, -0.4)};
-  // 150 lies midway: the sample at 100 (tie), seen over 150; 500 is too far.
-  const auto column = wind_card_column(samples, {0, 150, 200, 500}, 100, UnitSystem::Metric, AdjustmentUnit::Mil);
-  ASSERT_EQ(column.size(), 4u);
+  // 150 lies midway: the sample at 100 (tie), seen over 150; 250 and 500
+  // lie past the last sample, even though 250 is within 1.5 steps of it.
+  const auto column =
+      wind_card_column(samples, {0, 150, 200, 250, 500}, 100, UnitSystem::Metric, AdjustmentUnit::Mil);
+  ASSERT_EQ(column.size(), 5u);
   EXPECT_EQ(column[0], 0.0);
-  EXPECT_DOUBLE_EQ(column[1], -0.1 / 150 * 1000);
-  EXPECT_DOUBLE_EQ(column[2], -0.4 / 200 * 1000);
-  EXPECT_EQ(column[3], 0.0);
+  EXPECT_DOUBLE_EQ(column[1].value(), -0.1 / 150 * 1000);
+  EXPECT_DOUBLE_EQ(column[2].value(), -0.4 / 200 * 1000);
+  EXPECT_FALSE(column[3].has_value());
+  EXPECT_FALSE(column[4].has_value());
+  // Within the run, a range 1.5 steps from every sample shows 0.
+  const auto gap = wind_card_column({sample(0, 0, 0), sample(300, 0, -0.9)}, {150}, 100, UnitSystem::Metric,
+                                    AdjustmentUnit::Mil);
+  EXPECT_EQ(gap, (std::vector<std::optional<double>>{0.0}));
   EXPECT_EQ(wind_card_column({}, {100, 200}, 100, UnitSystem::Metric, AdjustmentUnit::Mil),
-            (std::vector<double>{0.0, 0.0}));
+            (std::vector<std::optional<double>>{std::nullopt, std::nullopt}));
+}
+
+TEST(TableRows, PastTheLastSampleNoTableGivesARow) {
+  // The run stops at 200 m; 250 is within 1.5 steps of it but not reached.
+  const std::vector<TrajectorySample> run = {sample(0, 0), sample(100, 0.1, -0.05), sample(200, 0.4, -0.2)};
+  const std::vector<TrajectorySample> shorter = {sample(0, 0), sample(100, 0.1, -0.05)};
+  const std::vector<double> grid = {100, 200, 250};
+  const auto come_ups = come_up_rows(run, grid, 100, UnitSystem::Metric, AdjustmentUnit::Mil);
+  ASSERT_EQ(come_ups.size(), 2u);
+  EXPECT_EQ(come_ups.back().range, 200.0);
+  const auto table = range_table_rows(run, run, grid, 100, UnitSystem::Metric, AdjustmentUnit::Mil);
+  ASSERT_EQ(table.size(), 2u);
+  EXPECT_EQ(table.back().range, 200.0);
+  // A drift never comes from a wind run that stopped short of the row.
+  const auto short_wind = range_table_rows(run, shorter, grid, 100, UnitSystem::Metric, AdjustmentUnit::Mil);
+  ASSERT_EQ(short_wind.size(), 1u);
+  EXPECT_EQ(short_wind[0].range, 100.0);
 }
 
 }  // namespace

@@ -89,6 +89,75 @@ TEST(TableGrid, NearestSampleTakesTheFirstOfEquallyNearAndSkipsNaN) {
   EXPECT_FALSE(within_row_tolerance(at(0), 75.0, 50.0));  // 1.5 steps away is too far
 }
 
+TEST(TableGrid, YardTiesGoToTheMuzzleSideWhicheverWayTheMetresRound) {
+  // Samples every 50 yd, at multiples of 45.72 m; rows midway between them.
+  // Converted one way and the other, 175 … 325 yd land a few ulps nearer
+  // the far sample, 475 yd nearer the near one.
+  const double step_m = 50 * 0.9144;
+  std::vector<TrajectorySample> samples;
+  for (int k = 0; k <= 10; ++k) samples.push_back(at(step_m * k));
+  for (int yards = 25; yards <= 475; yards += 50) {
+    const TrajectorySample* s = nearest_sample(samples, yards * 0.9144);
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(s->distance, step_m * ((yards - 25) / 50)) << yards << " yd";
+  }
+  // A genuine difference, however small in yards, still decides.
+  EXPECT_EQ(nearest_sample(samples, 175.001 * 0.9144)->distance, step_m * 4);
+  EXPECT_EQ(nearest_sample(samples, 174.999 * 0.9144)->distance, step_m * 3);
+  // Out of order, the tie still goes to the muzzle side.
+  EXPECT_EQ(nearest_sample({at(100), at(50)}, 75.0)->distance, 50.0);
+}
+
+TEST(TableGrid, RowsStopWhereTheRunStops) {
+  // A run that hit the ground short of 1150 yd: its last sample is at
+  // 1100 yd, 22 steps of 45.72 m, an ulp short of 1100 × 0.9144.
+  const double step_m = 50 * 0.9144;
+  std::vector<TrajectorySample> samples;
+  for (int k = 0; k <= 22; ++k) samples.push_back(at(step_m * k));
+  ASSERT_LT(samples.back().distance, 1100 * 0.9144);
+  EXPECT_TRUE(run_reaches(samples, 1100 * 0.9144));
+  EXPECT_FALSE(run_reaches(samples, 1100.01 * 0.9144));
+  EXPECT_FALSE(run_reaches({}, 0.0));
+  EXPECT_FALSE(run_reaches({at(kNaN)}, 0.0));
+  EXPECT_TRUE(run_reaches({at(0), at(kNaN)}, -10.0));
+
+  struct Case {
+    double yards;
+    double sample_yards;  // negative: no row
+  };
+  const Case cases[] = {
+      {1050, 1050}, {1100, 1100}, {1075, 1050},
+      {1110, -1}, {1150, -1}, {1160, -1},  // past the last sample, though within 1.5 steps of it
+  };
+  for (const Case& c : cases) {
+    const TrajectorySample* s = row_sample(samples, c.yards * 0.9144, step_m);
+    if (c.sample_yards < 0) {
+      EXPECT_EQ(s, nullptr) << c.yards;
+    } else {
+      ASSERT_NE(s, nullptr) << c.yards;
+      EXPECT_EQ(s->distance, step_m * (c.sample_yards / 50)) << c.yards;
+    }
+  }
+  // Within the run, a gap of 1.5 steps still leaves a row out.
+  EXPECT_EQ(row_sample({at(0), at(50), at(200)}, 125.0, 50.0), nullptr);
+  EXPECT_EQ(row_sample({at(0), at(50), at(200)}, 100.0, 50.0)->distance, 50.0);
+}
+
+TEST(TableGrid, WindCardCellsAreCappedLikeTheRows) {
+  EXPECT_TRUE(check_card_cells(0, 999, 1, 1000, 100).ok());  // exactly the cap
+  EXPECT_TRUE(check_card_cells(0, 0, 1, 0, 1000000).ok());  // no rows, no cells
+  EXPECT_TRUE(check_card_cells(0, 99999, 1, kMaxGridRows, 1).ok());
+  const auto over = check_card_cells(0, 999, 1, 1000, 101);
+  ASSERT_FALSE(over.ok());
+  EXPECT_EQ(over.error().status, 1);
+  EXPECT_EQ(over.error().text(),
+            "Error: --start 0, --end 999 and --step 1 give 1000 rows for 101 wind speeds, more than 100000 cells; "
+            "use a larger --step or fewer --wind-speeds");
+  EXPECT_FALSE(check_card_cells(0, 99999, 1, kMaxGridRows, 2).ok());
+  // A product that would wrap is still refused.
+  EXPECT_FALSE(check_card_cells(0, 99999, 1, kMaxGridRows, static_cast<std::size_t>(-1)).ok());
+}
+
 TEST(TableGrid, AngularAdjustmentOverTheRange) {
   EXPECT_DOUBLE_EQ(angular_adjustment(1.0, 100.0, AdjustmentUnit::Mil), 10.0);
   EXPECT_DOUBLE_EQ(angular_adjustment(1.0, 100.0, AdjustmentUnit::Moa), 34.38);

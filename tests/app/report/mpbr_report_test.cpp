@@ -3,10 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <limits>
+#include <string>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
 #include "app/report/json.hpp"
+#include "support/text_lines.hpp"
 
 namespace marvane {
 namespace {
@@ -24,18 +27,29 @@ TEST(MpbrReport, BoxJsonAndCsvInTheRunsUnits) {
   r.max_ordinate_distance = 147 * 0.9144;
   r.impact_velocity = 2142 * 0.3048;
   r.impact_energy = 1712 / 0.737562;
-  EXPECT_EQ(format_mpbr_table(r),
+  const std::string box = format_mpbr_table(r);
+  EXPECT_EQ(box,
             "\n"
             "MPBR Analysis (vital zone: 8.0 in)\n"
             "╔════════════════════════════════════════╗\n"
-            "║  MPBR:              306 yd            ║\n"
-            "║  Optimal zero:      261 yd            ║\n"
-            "║  Near zero:          28 yd            ║\n"
-            "║  Far zero:          261 yd            ║\n"
+            "║  MPBR:               306 yd            ║\n"
+            "║  Optimal zero:       261 yd            ║\n"
+            "║  Near zero:           28 yd            ║\n"
+            "║  Far zero:           261 yd            ║\n"
             "║  Max ordinate:       4.0 in at 147 yd  ║\n"
-            "║  Impact velocity:  2142 fps           ║\n"
-            "║  Impact energy:    1712 ft-lb         ║\n"
+            "║  Impact velocity:   2142 fps           ║\n"
+            "║  Impact energy:     1712 ft-lb         ║\n"
             "╚════════════════════════════════════════╝\n");
+  // Every line of the box, frame included, is 42 columns wide (║ and ═ are
+  // one column, three bytes); a three-digit ordinate distance fills its row.
+  const auto columns = [](const std::string& line) {
+    std::size_t n = 0;
+    for (const unsigned char c : line) n += (c & 0xC0) != 0x80 ? 1 : 0;
+    return n;
+  };
+  const std::vector<std::string> box_lines = test_support::lines(box);
+  ASSERT_EQ(box_lines.size(), 11u);
+  for (std::size_t i = 2; i < box_lines.size(); ++i) EXPECT_EQ(columns(box_lines[i]), 42u) << box_lines[i];
   EXPECT_EQ(format_mpbr_csv(r),
             "metric,value,unit\n"
             "mpbr,306.0,yd\n"
