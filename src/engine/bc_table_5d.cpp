@@ -222,16 +222,28 @@ std::array<std::string, 3> table_file_names(std::int32_t key) {
 
 Bc5dTableManager::Bc5dTableManager(std::filesystem::path dir) : table_dir(std::move(dir)) {}
 
+Bc5dTableManager Bc5dTableManager::with_file(const std::filesystem::path& file, double caliber_inches) {
+  Bc5dTableManager manager(file.parent_path());
+  manager.files.emplace(bc_table_5d::caliber_key(caliber_inches), file);
+  return manager;
+}
+
 Result<const Bc5dTable*, Bc5dError> Bc5dTableManager::get_table(double caliber_inches) {
   const std::int32_t key = bc_table_5d::caliber_key(caliber_inches);
   if (const auto found = tables.find(key); found != tables.end()) {
     return &found->second;
   }
 
-  // The first name the file system knows (following links) is the one read.
+  // A file named for the key, else the first name the file system knows
+  // (following links) is the one read.
   std::filesystem::path chosen;
   bool exists = false;
+  if (const auto named = files.find(key); named != files.end()) {
+    chosen = named->second;
+    exists = true;
+  }
   for (const std::string& name : bc_table_5d::table_file_names(key)) {
+    if (exists) break;
     const std::filesystem::path candidate = table_dir / name;
     std::error_code ec;
     const auto status = std::filesystem::status(candidate, ec);

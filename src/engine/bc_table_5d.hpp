@@ -97,8 +97,14 @@ std::array<std::string, 3> table_file_names(std::int32_t key);
 struct Bc5dTableManager {
   std::filesystem::path table_dir;
   std::map<std::int32_t, Bc5dTable> tables;  // by caliber key; entries are never replaced
+  // Files read for a caliber key instead of a search of the folder.
+  std::map<std::int32_t, std::filesystem::path> files;
 
   explicit Bc5dTableManager(std::filesystem::path dir);
+
+  /// The tables of `file`'s folder, with the caliber's table read from
+  /// exactly that file, never from another name the folder may hold.
+  static Bc5dTableManager with_file(const std::filesystem::path& file, double caliber_inches);
 
   // The table of the caliber's key: from the cache, else read from the
   // folder and cached. The pointer stays valid for the manager's life.

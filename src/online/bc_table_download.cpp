@@ -9,9 +9,9 @@
 #include <cerrno>
 #include <limits>
 #include <nlohmann/json.hpp>
-#include <random>
 #include <system_error>
 
+#include "common/file_io.hpp"
 #include "common/number_text.hpp"
 #include "common/text.hpp"
 #include "common/units.hpp"
@@ -232,75 +232,20 @@ std::optional<std::uint32_t> file_crc32(const fs::path& path) {
   return static_cast<std::uint32_t>(crc);
 }
 
-// A fresh file in the cache folder that the download streams into; removed
-// unless it was renamed into place.
-class PartFile {
- public:
-  PartFile() = default;
-  PartFile(const PartFile&) = delete;
-  PartFile& operator=(const PartFile&) = delete;
-  ~PartFile() {
-    if (fd_ >= 0) ::close(fd_);
-    if (!path_.empty()) ::unlink(path_.c_str());
+// Writes all bytes to the table being downloaded; the error text otherwise.
+std::optional<std::string> write_chunk(int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    const ssize_t n = ::write(fd, bytes.data(), bytes.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return os_text(errno);
+    if (n == 0) return std::string("failed to write whole buffer");
+    bytes.remove_prefix(static_cast<std::size_t>(n));
   }
+  return std::nullopt;
+}
 
-  // Creates it beside the cached files (0666 before the umask); the error
-  // text otherwise.
-  std::optional<std::string> create(const fs::path& folder) {
-    std::random_device seed;
-    std::mt19937_64 random(seed());
-    for (int attempt = 0; attempt < 16; ++attempt) {
-      static constexpr char kDigits[] = "0123456789abcdef";
-      std::uint64_t bits = random();
-      std::string name = ".bc5d-download-";
-      for (int i = 0; i < 16; ++i, bits >>= 4) name += kDigits[bits & 0xF];
-      const fs::path candidate = folder / name;
-      const int fd = ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
-      if (fd >= 0) {
-        fd_ = fd;
-        path_ = candidate;
-        return std::nullopt;
-      }
-      if (errno != EEXIST) return os_text(errno);
-    }
-    return os_text(EEXIST);
-  }
-
-  // Writes all bytes; the error text otherwise.
-  std::optional<std::string> write(std::string_view bytes) {
-    while (!bytes.empty()) {
-      const ssize_t n = ::write(fd_, bytes.data(), bytes.size());
-      if (n < 0 && errno == EINTR) continue;
-      if (n < 0) return os_text(errno);
-      if (n == 0) return std::string("failed to write whole buffer");
-      bytes.remove_prefix(static_cast<std::size_t>(n));
-    }
-    return std::nullopt;
-  }
-
-  // Syncs, closes and renames it to `target`, replacing whatever entry is
-  // there (a link included) without following it.
-  std::optional<std::string> commit(const fs::path& target) {
-    if (::fsync(fd_) != 0) return os_text(errno);
-    const int closed = ::close(fd_);
-    fd_ = -1;
-    if (closed != 0) return os_text(errno);
-    if (::rename(path_.c_str(), target.c_str()) != 0) return os_text(errno);
-    path_.clear();
-    // The rename itself is made durable with the folder; a folder that
-    // cannot be synced still holds the complete file.
-    const int dir = ::open(target.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dir >= 0) {
-      ::fsync(dir);
-      ::close(dir);
-    }
-    return std::nullopt;
-  }
-
- private:
-  int fd_ = -1;
-  fs::path path_;
-};
+// The names of the partial downloads an earlier version left in the cache.
+const TemporaryName kEarlierPartialDownload{".bc5d-download-", ""};
 
 // The text of a request to the table server that got no usable answer.
 std::string connection_failure_text(const HttpFailure& failure) {
@@ -484,8 +429,9 @@ bool Bc5dDownloader::cached_copy_matches(const fs::path& path, const TableEntry&
 Result<Unit, Bc5dDownloadError> Bc5dDownloader::download(const TableEntry& entry, const fs::path& path) const {
   progress("Downloading BC5D table: " + entry.file + "...");
 
-  PartFile part;
-  if (auto failed = part.create(cache_dir_)) return make_err(Bc5dDownloadError::io(*failed));
+  // The table has no name in the cache until it is complete and verified.
+  auto part = PendingFile::create(cache_dir_, 0666, &kEarlierPartialDownload);
+  if (!part) return make_err(Bc5dDownloadError::io(os_text(part.error())));
 
   uLong crc = ::crc32(0L, Z_NULL, 0);
   std::uint64_t received = 0;
@@ -497,7 +443,7 @@ Result<Unit, Bc5dDownloadError> Bc5dDownloader::download(const TableEntry& entry
       too_large = true;
       return false;
     }
-    write_failure = part.write(chunk);
+    write_failure = write_chunk(part->fd(), chunk);
     if (write_failure) return false;
     crc = ::crc32_z(crc, reinterpret_cast<const unsigned char*>(chunk.data()), chunk.size());
     received += chunk.size();
@@ -518,7 +464,7 @@ Result<Unit, Bc5dDownloadError> Bc5dDownloader::download(const TableEntry& entry
   const std::string got = crc32_hex(static_cast<std::uint32_t>(crc));
   if (got != entry.crc32) return make_err(Bc5dDownloadError::checksum_mismatch(shown(entry.crc32), got));
 
-  if (auto failed = part.commit(path)) return make_err(Bc5dDownloadError::io(*failed));
+  if (const int err = part->commit(path); err != 0) return make_err(Bc5dDownloadError::io(os_text(err)));
   progress("Downloaded " + entry.file + " (" + std::to_string(received) + " bytes)");
   return Unit{};
 }

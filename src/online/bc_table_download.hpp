@@ -107,9 +107,11 @@ class Bc5dDownloader {
   /// folder. The manifest is fetched on the first call that succeeds in
   /// reading it and kept. A cached file is used when its checksum matches
   /// (never with force_refresh); otherwise the table is streamed into a
-  /// temporary file beside it, checked, synced and only then renamed over
-  /// the cached name, so a failed or mismatched download leaves the cache
-  /// as it was and a link at that name is replaced, never followed.
+  /// file in the cache folder that has no name until it is checked and
+  /// synced, and then takes the cached name, so a failed, mismatched or
+  /// killed download leaves the cache as it was and a link at that name is
+  /// replaced, never followed. Partial downloads an earlier version left
+  /// behind are removed.
   Result<std::filesystem::path, Bc5dDownloadError> ensure_table(double caliber_inches);
 
   const std::string& base_url() const { return base_url_; }

@@ -14,6 +14,7 @@
 #include <system_error>
 
 #include "common/environment.hpp"
+#include "common/file_io.hpp"
 #include "common/strict_record.hpp"
 #include "common/text.hpp"
 #include "online/http_client.hpp"
@@ -41,64 +42,32 @@ constexpr std::array<Field, 4> kRecordFields{{
 
 std::string os_text(int error) { return std::system_category().message(error); }
 
-std::optional<std::string> read_whole_file(const fs::path& path) {
+// The record's text; none when it cannot be read or is larger than a
+// record can be.
+std::optional<std::string> read_record_file(const fs::path& path) {
   // Non-blocking open and a regular-file check: a FIFO put in the record's
   // place must not hang the program.
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  const int fd = open_retrying(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) return std::nullopt;
   struct stat info {};
   if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
     ::close(fd);
     return std::nullopt;
   }
-  std::string text;
-  char buffer[8192];
-  for (;;) {
-    const ssize_t n = ::read(fd, buffer, sizeof buffer);
-    if (n > 0) {
-      text.append(buffer, static_cast<std::size_t>(n));
-    } else if (n == 0) {
-      break;
-    } else if (errno != EINTR) {
-      ::close(fd);
-      return std::nullopt;
-    }
-  }
+  auto text = read_to_end(fd, kMaxTosRecordBytes);
   ::close(fd);
-  return text;
+  if (!text) return std::nullopt;
+  return std::move(*text);
 }
 
-// Writes the text to a fresh file beside `path` and renames it over `path`,
-// so that a failure never leaves a truncated record behind.
+// Writes the text to a file in the record's folder that is named only once
+// complete, then gives it the record's name, so that a failure never leaves
+// a truncated record behind. A link at the name is replaced, not followed.
 Result<Unit, std::string> replace_file(const fs::path& path, std::string_view text) {
-  std::string name = ".";
-  name += path.filename().string();
-  name += ".XXXXXX";
-  std::string temp = (path.parent_path() / name).string();
-  const int fd = ::mkostemp(temp.data(), O_CLOEXEC);
-  if (fd < 0) return make_err(os_text(errno));
-  auto give_up = [&](int error) {
-    ::close(fd);
-    ::unlink(temp.c_str());
-    return make_err(os_text(error));
-  };
-  while (!text.empty()) {
-    const ssize_t n = ::write(fd, text.data(), text.size());
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return give_up(n < 0 ? errno : EIO);
-    text.remove_prefix(static_cast<std::size_t>(n));
-  }
-  if (::fsync(fd) != 0) return give_up(errno);
-  if (::close(fd) != 0) {
-    const int error = errno;
-    ::unlink(temp.c_str());
-    return make_err(os_text(error));
-  }
-  if (::rename(temp.c_str(), path.c_str()) != 0) {
-    const int error = errno;
-    ::unlink(temp.c_str());
-    return make_err(os_text(error));
-  }
+  auto pending = PendingFile::create(path.parent_path(), 0600);
+  if (!pending) return make_err(os_text(pending.error()));
+  if (const int err = write_all_bytes(pending->fd(), text); err != 0) return make_err(os_text(err));
+  if (const int err = pending->commit(path); err != 0) return make_err(os_text(err));
   return Unit{};
 }
 
@@ -153,9 +122,25 @@ TosContext default_tos_context() {
   // in the end-to-end tests) without a command-line option of its own.
   const char* terms_url = std::getenv("MARVANE_TERMS_URL");
   context.terms_url = (terms_url != nullptr && *terms_url != '\0') ? std::string(terms_url) : std::string(TERMS_URL);
-  context.input = &std::cin;
+  context.read_answer = [] { return read_line_from(STDIN_FILENO); };
   context.output = &std::cerr;
   return context;
+}
+
+Result<std::string, std::string> read_line_from(int fd) {
+  std::string line;
+  for (;;) {
+    char c = 0;
+    const ssize_t n = ::read(fd, &c, 1);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return make_err(os_text(errno));
+    }
+    if (n == 0) break;
+    line.push_back(c);
+    if (c == '\n') break;
+  }
+  return line;
 }
 
 std::optional<fs::path> get_tos_file_path(const TosContext& context) {
@@ -204,7 +189,7 @@ Result<TosAcceptance, std::string> read_tos_record(std::string_view text) {
 bool check_tos_accepted(const TosContext& context) {
   const auto path = get_tos_file_path(context);
   if (!path) return false;
-  const auto text = read_whole_file(*path);
+  const auto text = read_record_file(*path);
   if (!text || !is_valid_utf8(*text)) return false;
   const auto record = read_tos_record(*text);
   return record && record->accepted && record->accepted_version == TOS_VERSION;
@@ -227,9 +212,9 @@ Result<TosConsent, std::string> prompt_tos_acceptance(const TosContext& context)
   out << terminal_safe(terms) << "\n\n" << kRule << "\n\n" << "Do you accept the Terms of Service? [y/N]: ";
   out.flush();
 
-  std::string line;
-  std::getline(*context.input, line);
-  if (context.input->bad()) return make_err(std::string("Failed to read input: the input could not be read"));
+  auto answer = context.read_answer();
+  if (!answer) return make_err("Failed to read input: " + answer.error());
+  const std::string& line = *answer;
   if (!is_valid_utf8(line)) return make_err(std::string("Failed to read input: stream did not contain valid UTF-8"));
   const bool accepted = is_yes(line);
 

@@ -5,6 +5,7 @@
 // write it. Consent never fails open: a caller proceeds only on
 // TosConsent::Accepted and treats an error like a refusal that it reports.
 
+#include <cstddef>
 #include <filesystem>
 #include <functional>
 #include <iosfwd>
@@ -33,6 +34,15 @@ struct TosAcceptance {
 /// The user's answer to the terms.
 enum class TosConsent { Accepted, Refused };
 
+/// The largest record read: 1 MiB, far beyond any record this program
+/// writes. A larger one is unreadable.
+inline constexpr std::size_t kMaxTosRecordBytes = std::size_t{1} << 20;
+
+/// Reads the user's answer: one line up to and including its line feed, or
+/// to the end of the input (empty when nothing was left); the text of the
+/// error when the input cannot be read.
+using AnswerReader = std::function<Result<std::string, std::string>()>;
+
 /// What the consent steps use of the world outside, so that tests can swap
 /// each: the home folder, the terms URL, the answer's input and the stream
 /// the banner, terms and question are written to.
@@ -40,16 +50,22 @@ struct TosContext {
   /// The user's home folder; none when it cannot be found.
   std::function<std::optional<std::filesystem::path>()> home_dir;
   std::string terms_url;
-  std::istream* input = nullptr;
+  AnswerReader read_answer;
   std::ostream* output = nullptr;
 };
+
+/// One line from the descriptor, read a byte at a time so that nothing past
+/// it is taken from the input: up to and including its line feed, or to the
+/// end of the input. A failed read is an error with the system's text,
+/// never taken for the end of the input.
+Result<std::string, std::string> read_line_from(int fd);
 
 /// The home folder of this process's user (user_home of the real environment):
 /// HOME when set and not empty, else the user database's entry.
 std::optional<std::filesystem::path> user_home_dir();
 
 /// The real world: user_home_dir, TERMS_URL (or the MARVANE_TERMS_URL environment
-/// variable when set and not empty), standard input and standard error.
+/// variable when set and not empty), a line of standard input and standard error.
 TosContext default_tos_context();
 
 /// <home>/.marvane/tos.json; none without a home folder. Creates nothing.
@@ -60,7 +76,8 @@ std::optional<std::filesystem::path> get_tos_file_path(const TosContext& context
 bool check_tos_accepted(const TosContext& context);
 
 /// Shows the banner and the fetched terms, asks, and records the answer
-/// (written to a temporary file in ~/.marvane, then renamed over the record).
+/// (written whole to a new file in ~/.marvane that then takes the record's
+/// name). An answer that cannot be read is an error; nothing is recorded.
 /// A refusal is returned as Refused even when the record cannot be written
 /// (a warning says so); an acceptance that cannot be recorded is an error.
 [[nodiscard]] Result<TosConsent, std::string> prompt_tos_acceptance(const TosContext& context);

@@ -1,13 +1,18 @@
 #include "online/bc_table_download.hpp"
 
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <zlib.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "support/http_test_server.hpp"
@@ -251,6 +256,42 @@ TEST_F(Bc5dDownload, AFailedOrMismatchedDownloadLeavesTheCacheAsItWas) {
 
   EXPECT_EQ(read_file(cached()), "an older table");
   EXPECT_EQ(cache_entries(), std::vector<std::string>{"bc5d_308.bin"});
+}
+
+TEST_F(Bc5dDownload, AKilledDownloadLeavesNothingAndEarlierPartialOnesAreRemoved) {
+  fs::create_directories(folder());
+  std::ofstream(cached(), std::ios::binary) << "an older table";
+  // The table's body is held back until the client goes away.
+  test_support::ScriptedReply slow = test_support::reply(200, table);
+  slow.body_delay = std::chrono::minutes(5);
+  server.on("/bc5d_308.bin", slow);
+
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    (void)downloader(true).ensure_table(0.308);
+    ::_exit(0);
+  }
+  // Killed once the table request is out, that is while the download runs.
+  const auto asked_for_table = [this] {
+    const auto seen = paths();
+    return std::find(seen.begin(), seen.end(), "/bc5d_308.bin") != seen.end();
+  };
+  for (int i = 0; i < 6000 && !asked_for_table(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  ASSERT_TRUE(asked_for_table());
+  ::kill(child, SIGKILL);
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  EXPECT_EQ(cache_entries(), std::vector<std::string>{"bc5d_308.bin"});
+  EXPECT_EQ(read_file(cached()), "an older table");
+
+  // Partial downloads an earlier version left: gone after the next download.
+  std::ofstream(folder() / ".bc5d-download-0123456789abcdef") << "half a table";
+  std::ofstream(folder() / ".bc5d-download-notours") << "left alone";
+  server.on("/bc5d_308.bin", test_support::reply(200, table));
+  ASSERT_TRUE(downloader().ensure_table(0.308).ok());
+  EXPECT_EQ(cache_entries(), (std::vector<std::string>{".bc5d-download-notours", "bc5d_308.bin"}));
+  EXPECT_EQ(read_file(cached()), table);
 }
 
 TEST_F(Bc5dDownload, ALinkAtTheCachedNameIsReplacedNotFollowed) {

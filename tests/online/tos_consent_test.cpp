@@ -1,7 +1,9 @@
 #include "online/tos_consent.hpp"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <unistd.h>
 #include <sys/stat.h>
 
 #include <csignal>
@@ -44,7 +46,11 @@ class TosConsentFlow : public ::testing::Test {
       return home.path;
     };
     c.terms_url = server.base_url() + "/terms.txt";
-    c.input = &input;
+    c.read_answer = [this]() -> Result<std::string, std::string> {
+      std::string line;
+      if (!std::getline(input, line)) return line;
+      return input.eof() ? line : line + "\n";
+    };
     c.output = &output;
     return c;
   }
@@ -300,17 +306,48 @@ TEST_F(TosConsentFlow, FailedWriteLeavesTheOldRecordWhole) {
   EXPECT_TRUE(strays().empty());
 }
 
-TEST_F(TosConsentFlow, InputThatCannotBeReadIsAnError) {
-  TosContext bad = context("y\n");
-  input.setstate(std::ios::badbit);
-  auto failed = prompt_tos_acceptance(bad);
+TEST_F(TosConsentFlow, InputThatCannotBeReadIsAnErrorAndLeavesTheRecord) {
+  const std::string old = record(true, "2020-01-01");
+  write_record(old);
+  TosContext broken = context("");
+  broken.read_answer = []() -> Result<std::string, std::string> { return make_err(std::string("Is a directory")); };
+  auto failed = prompt_tos_acceptance(broken);
   ASSERT_FALSE(failed.ok());
-  EXPECT_EQ(failed.error().rfind("Failed to read input: ", 0), 0u);
+  EXPECT_EQ(failed.error(), "Failed to read input: Is a directory");
 
   auto not_utf8 = prompt_tos_acceptance(context("y\xff\n"));
   ASSERT_FALSE(not_utf8.ok());
   EXPECT_EQ(not_utf8.error(), "Failed to read input: stream did not contain valid UTF-8");
-  EXPECT_FALSE(fs::exists(record_path()));
+  EXPECT_EQ(read_record(), old);
+  EXPECT_TRUE(strays().empty());
+}
+
+TEST(TosAnswer, ReadsOneLineAndTellsAFailureFromTheEnd) {
+  int fds[2];
+  ASSERT_EQ(::pipe2(fds, O_CLOEXEC), 0);
+  ASSERT_EQ(::write(fds[1], " Yes \nnext line", 15), 15);
+  ::close(fds[1]);
+  EXPECT_EQ(read_line_from(fds[0]).value(), " Yes \n");
+  EXPECT_EQ(read_line_from(fds[0]).value(), "next line");  // what follows stays for the next reader
+  EXPECT_EQ(read_line_from(fds[0]).value(), "");            // the end of input
+  ::close(fds[0]);
+
+  // Standard input that is a folder: a read error, not an empty answer.
+  test_support::TempDir dir;
+  const int folder = ::open(dir.path.c_str(), O_RDONLY | O_CLOEXEC);
+  ASSERT_GE(folder, 0);
+  auto from_folder = read_line_from(folder);
+  ::close(folder);
+  ASSERT_FALSE(from_folder.ok());
+  EXPECT_EQ(from_folder.error(), std::system_category().message(EISDIR));
+}
+
+TEST_F(TosConsentFlow, OversizedRecordIsUnreadable) {
+  // An accepted record padded with white space past 1 MiB.
+  write_record(record(true) + std::string(kMaxTosRecordBytes - record(true).size(), ' '));
+  EXPECT_TRUE(check_tos_accepted(context("")));
+  write_record(record(true) + std::string(kMaxTosRecordBytes - record(true).size() + 1, ' '));
+  EXPECT_FALSE(check_tos_accepted(context("")));
 }
 
 TEST(TosRecord, HashAndWrittenForm) {

@@ -113,6 +113,8 @@ RunResult run(const RunOptions& options) {
   ::posix_spawn_file_actions_init(&actions);
   if (options.stdin_closed) {
     ::posix_spawn_file_actions_addclose(&actions, 0);
+  } else if (!options.stdin_path.empty()) {
+    ::posix_spawn_file_actions_addopen(&actions, 0, options.stdin_path.c_str(), O_RDONLY, 0);
   } else {
     ::posix_spawn_file_actions_adddup2(&actions, in.read_end, 0);
   }

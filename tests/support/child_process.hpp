@@ -25,6 +25,7 @@ struct RunOptions {
   std::vector<std::string> args;  // without the program path
   std::string stdin_text;         // written to standard input, then closed
   bool stdin_closed = false;      // start with descriptor 0 closed instead
+  std::string stdin_path;         // not empty: standard input opened from this path instead
   // Variables set (or replaced) on top of the test's own environment. The
   // child's ASAN_OPTIONS gets detect_leaks=0 added: the in-process tests
   // leak-check the same code, and a leak scan per child would double the

@@ -22,14 +22,16 @@ namespace {
 // though only the local search uses them.
 std::optional<std::vector<BcSegment>> truing_bc5d_ladder(const commands::TrueVelocity& command,
                                                          const TruingValues& values, const CommandContext& context) {
-  std::optional<std::filesystem::path> folder = command.bc_table_dir;
-  if (!folder && command.bc_table_auto) {
-    folder = download_bc5d_table_folder(command.bc_table_url, false, values.caliber_in, context.environment,
-                                        context.diagnostics);
+  std::optional<Bc5dTableManager> tables;
+  if (command.bc_table_dir) {
+    tables.emplace(*command.bc_table_dir);
+  } else if (command.bc_table_auto) {
+    tables = download_bc5d_tables(command.bc_table_url, false, values.caliber_in, context.environment,
+                                  context.diagnostics);
   }
-  if (!folder) return std::nullopt;
+  if (!tables) return std::nullopt;
 
-  Bc5dTableManager manager(*folder);
+  Bc5dTableManager& manager = *tables;
   Bc5dLadderRequest request;
   request.drag_model = drag_model_name(values.drag_model);
   // The whole velocity grid, each lookup at the grid's top as the muzzle

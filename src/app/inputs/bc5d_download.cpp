@@ -11,9 +11,8 @@ CacheEnvironment cache_environment(const Environment& environment) {
   return cache;
 }
 
-std::optional<std::filesystem::path> download_bc5d_table_folder(std::string_view table_url, bool refresh,
-                                                                double caliber_in, const Environment& environment,
-                                                                Diagnostics& diagnostics) {
+std::optional<Bc5dTableManager> download_bc5d_tables(std::string_view table_url, bool refresh, double caliber_in,
+                                                     const Environment& environment, Diagnostics& diagnostics) {
   constexpr std::string_view kContinuing = "         Continuing without BC5D correction table.";
   auto downloader = Bc5dDownloader::create(table_url, refresh, cache_environment(environment),
                                            [&diagnostics](std::string_view line) { diagnostics.line(line); });
@@ -28,8 +27,7 @@ std::optional<std::filesystem::path> download_bc5d_table_folder(std::string_view
     diagnostics.line(kContinuing);
     return std::nullopt;
   }
-  if (!table->has_parent_path()) return std::nullopt;
-  return table->parent_path();
+  return Bc5dTableManager::with_file(*table, caliber_in);
 }
 
 }  // namespace marvane

@@ -55,14 +55,14 @@ std::optional<BcCorrectionOutcome> apply_bccr_table(const BcCorrectionInputs& in
   return outcome;
 }
 
-// The folder to read BC5D tables from, if any: --bc-table-dir, else the
-// folder of the table --bc-table-auto fetched into the cache.
-std::optional<std::filesystem::path> bc5d_table_folder(const BcCorrectionInputs& inputs,
-                                                       const Environment& environment, Diagnostics& diagnostics) {
-  if (inputs.bc_table_dir) return inputs.bc_table_dir;
+// The BC5D tables to read, if any: those of --bc-table-dir, else the table
+// --bc-table-auto fetched into the cache.
+std::optional<Bc5dTableManager> bc5d_tables(const BcCorrectionInputs& inputs, const Environment& environment,
+                                            Diagnostics& diagnostics) {
+  if (inputs.bc_table_dir) return Bc5dTableManager(*inputs.bc_table_dir);
   if (inputs.bc_table_auto) {
-    return download_bc5d_table_folder(inputs.bc_table_url, inputs.bc_table_refresh, inputs.caliber_in, environment,
-                                      diagnostics);
+    return download_bc5d_tables(inputs.bc_table_url, inputs.bc_table_refresh, inputs.caliber_in, environment,
+                                diagnostics);
   }
   return std::nullopt;
 }
@@ -70,10 +70,10 @@ std::optional<std::filesystem::path> bc5d_table_folder(const BcCorrectionInputs&
 // Step 2: the per-caliber BC5D table of a folder.
 std::optional<BcCorrectionOutcome> apply_bc5d_table(const BcCorrectionInputs& inputs,
                                                     const Environment& environment, Diagnostics& diagnostics) {
-  const std::optional<std::filesystem::path> folder = bc5d_table_folder(inputs, environment, diagnostics);
-  if (!folder) return std::nullopt;
+  std::optional<Bc5dTableManager> tables = bc5d_tables(inputs, environment, diagnostics);
+  if (!tables) return std::nullopt;
 
-  Bc5dTableManager manager(*folder);
+  Bc5dTableManager& manager = *tables;
   if (auto table = manager.get_table(inputs.caliber_in); table.ok()) {
     const Bc5dTable& t = *table.value();
     diagnostics.line("BC5D Table: Loaded caliber " + format_fixed(t.caliber, 3) + " (v" + std::to_string(t.version) +

@@ -4,17 +4,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <algorithm>
-#include <array>
-#include <cstdint>
-#include <limits>
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
 #include <functional>
-#include <random>
+#include <limits>
 #include <system_error>
 
+#include "common/file_io.hpp"
 #include "common/text.hpp"
 
 namespace marvane {
@@ -23,82 +19,94 @@ namespace fs = std::filesystem;
 
 namespace {
 
-int write_to_descriptor(int fd, std::string_view bytes) {
-  std::size_t done = 0;
-  while (done < bytes.size()) {
-    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return errno;
+using DescriptorWriter = std::function<int(int fd, std::string_view bytes)>;
+
+// Writes into what is at the path (a device, a pipe, a FIFO) as any
+// program writing there would: opened, created or truncated, and written.
+Result<Unit, AppError> write_in_place(const fs::path& target, std::string_view bytes, const DescriptorWriter& write) {
+  const int fd = open_retrying(target, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  if (fd < 0) return make_err(io_error("cannot write", target, errno));
+  const int write_error = write(fd, bytes);
+  const int close_error = ::close(fd) != 0 ? errno : 0;
+  if (write_error != 0) return make_err(io_error("cannot write", target, write_error));
+  // A pipe or device reports nothing more at close; a file may.
+  if (close_error != 0 && close_error != EINTR) return make_err(io_error("cannot write", target, close_error));
+  return Unit{};
+}
+
+// Replaces the regular file at `file` (or creates it when `existing` is
+// none) with a complete new one in the same folder, keeping the old file's
+// permission bits and, where allowed, its owner.
+Result<Unit, AppError> replace_regular_file(const fs::path& shown, const fs::path& file, const struct stat* existing,
+                                            std::string_view bytes, const DescriptorWriter& write) {
+  const fs::path folder = file.has_parent_path() ? file.parent_path() : fs::path(".");
+  // Left behind by a run of an earlier version killed while writing.
+  TemporaryName earlier{file.filename().string(), ".tmp"};
+  earlier.prefix.insert(earlier.prefix.begin(), '.');
+  earlier.prefix.push_back('.');
+  auto pending = PendingFile::create(folder, 0666, &earlier);
+  if (!pending) return make_err(io_error("cannot create a temporary file in", folder, pending.error()));
+  const int fd = pending->fd();
+  if (existing != nullptr) {
+    if (existing->st_uid != ::geteuid() || existing->st_gid != ::getegid()) {
+      // Only root, or a member of the file's group, may do this; anyone
+      // else gets a file of their own, as after deleting and writing anew.
+      [[maybe_unused]] const int chowned = ::fchown(fd, existing->st_uid, existing->st_gid);
     }
-    done += static_cast<std::size_t>(n);
+    if (::fchmod(fd, existing->st_mode & 07777) != 0) return make_err(io_error("cannot write", shown, errno));
   }
+  if (const int write_error = write(fd, bytes); write_error != 0) {
+    return make_err(io_error("cannot write", shown, write_error));
+  }
+  if (const int err = pending->commit(file); err != 0) return make_err(io_error("cannot replace", shown, err));
+  return Unit{};
+}
+
+// Whether an open for writing would be allowed, decided for root as for
+// anyone else: a file without any write permission bit is read-only.
+int writable(const fs::path& file, const struct stat& info) {
+  if ((info.st_mode & 0222) == 0) return EACCES;
+  if (::faccessat(AT_FDCWD, file.c_str(), W_OK, AT_EACCESS) != 0) return errno;
   return 0;
 }
 
-// A new, empty file beside the target with a random name, opened for
-// writing; O_EXCL makes sure it is ours and not something planted there.
-// The descriptor, or -1 with the reason in `err`.
-int create_temporary(const fs::path& folder, const std::string& base_name, fs::path& temp, int& err) {
-  std::random_device rd;
-  std::uniform_int_distribution<unsigned long long> pick;
-  for (int attempt = 0; attempt < 100; ++attempt) {
-    char suffix[32];
-    std::snprintf(suffix, sizeof suffix, "%016llx", pick(rd));
-    temp = folder / ("." + base_name + "." + suffix + ".tmp");
-    int fd;
-    do {
-      fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    } while (fd < 0 && errno == EINTR);
-    if (fd >= 0) return fd;
-    if (errno != EEXIST) {
-      err = errno;
-      return -1;
-    }
+// The path a file created through the dangling links at `target` gets, as
+// an open with O_CREAT would create it.
+Result<fs::path, int> end_of_links(const fs::path& target) {
+  fs::path file = target;
+  for (int hops = 0; hops <= 40; ++hops) {
+    struct stat info {};
+    if (::lstat(file.c_str(), &info) != 0) return errno == ENOENT ? Result<fs::path, int>(file) : make_err(errno);
+    if (!S_ISLNK(info.st_mode)) return file;
+    std::error_code ec;
+    const fs::path link = fs::read_symlink(file, ec);
+    if (ec) return make_err(ec.value());
+    file = link.is_absolute() ? link : file.parent_path() / link;
   }
-  err = EEXIST;
-  return -1;
+  return make_err(ELOOP);
 }
 
-// Makes the rename itself durable; a folder that cannot be synced is no
-// reason to report the written file as lost.
-void sync_folder(const fs::path& folder) {
-  const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return;
-  ::fsync(fd);
-  ::close(fd);
-}
-
-using DescriptorWriter = std::function<int(int fd, std::string_view bytes)>;
-
-Result<Unit, AppError> replace_atomically(const fs::path& target, std::string_view bytes,
-                                          const DescriptorWriter& write) {
+Result<Unit, AppError> write_output(const fs::path& target, std::string_view bytes, const DescriptorWriter& write) {
   const std::string base_name = target.filename().string();
   if (base_name.empty() || base_name == "." || base_name == "..") {
     return make_err(io_error("cannot write", target, EISDIR));
   }
-  const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
-
-  fs::path temp;
-  int err = 0;
-  int fd = create_temporary(folder, base_name, temp, err);
-  if (fd < 0) return make_err(io_error("cannot create a temporary file in", folder, err));
-
-  auto fail = [&](const char* what, int error_number) {
-    if (fd >= 0) ::close(fd);
-    ::unlink(temp.c_str());
-    return make_err(io_error(what, target, error_number));
-  };
-  if (const int write_error = write(fd, bytes); write_error != 0) return fail("cannot write", write_error);
-  if (::fsync(fd) != 0) return fail("cannot write", errno);
-  const int closed = ::close(fd);
-  fd = -1;
-  if (closed != 0) return fail("cannot write", errno);
-  // rename() replaces the directory entry: a symlink at the target is
-  // replaced, and a folder there makes it fail.
-  if (::rename(temp.c_str(), target.c_str()) != 0) return fail("cannot replace", errno);
-  sync_folder(folder);
-  return Unit{};
+  struct stat info {};
+  if (::stat(target.c_str(), &info) != 0) {
+    if (errno != ENOENT) return make_err(io_error("cannot write", target, errno));
+    auto file = end_of_links(target);
+    if (!file) return make_err(io_error("cannot write", target, file.error()));
+    return replace_regular_file(target, *file, nullptr, bytes, write);
+  }
+  if (S_ISDIR(info.st_mode)) return make_err(io_error("cannot replace", target, EISDIR));
+  if (!S_ISREG(info.st_mode)) return write_in_place(target, bytes, write);
+  // The file at the end of any links is replaced in its own folder; the
+  // links stay.
+  std::error_code ec;
+  const fs::path file = fs::canonical(target, ec);
+  if (ec) return make_err(io_error("cannot write", target, ec.value()));
+  if (const int err = writable(file, info); err != 0) return make_err(io_error("cannot replace", target, err));
+  return replace_regular_file(target, file, &info, bytes, write);
 }
 
 }  // namespace
@@ -112,52 +120,24 @@ AppError io_error(std::string_view what, const fs::path& path, int err) {
   return io_error(std::string(what) + " " + debug_quote(path.string()) + ": " + std::strerror(err));
 }
 
-int open_for_reading(const fs::path& path) {
-  int fd = -1;
-  do {
-    fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  } while (fd < 0 && errno == EINTR);
-  return fd;
-}
+int open_for_reading(const fs::path& path) { return open_retrying(path, O_RDONLY | O_CLOEXEC); }
 
 Result<std::string, AppError> read_whole_file(const fs::path& path, std::size_t limit) {
   const int fd = open_for_reading(path);
   if (fd < 0) return make_err(io_error("cannot open", path, errno));
-  const auto too_large = [&] {
-    ::close(fd);
-    // Limits are whole mebibytes in practice; say so.
-    constexpr std::size_t kMiB = std::size_t{1} << 20;
-    const std::string size =
-        limit % kMiB == 0 ? std::to_string(limit / kMiB) + " MiB" : std::to_string(limit) + " bytes";
-    return make_err(io_error("cannot read " + debug_quote(path.string()) + ": the file is larger than " + size));
-  };
-  struct stat st{};
-  if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && static_cast<std::uintmax_t>(st.st_size) > limit) {
-    return too_large();
-  }
-  std::string text;
-  std::array<char, 65536> buf{};
-  while (true) {
-    // One byte past the limit is enough to know the file is too large.
-    const std::size_t room = limit - std::min(limit, text.size());
-    const std::size_t want = room < buf.size() ? room + 1 : buf.size();
-    const ssize_t n = ::read(fd, buf.data(), want);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      const int err = errno;
-      ::close(fd);
-      return make_err(io_error("cannot read", path, err));
-    }
-    if (n == 0) break;
-    text.append(buf.data(), static_cast<std::size_t>(n));
-    if (text.size() > limit) return too_large();
-  }
+  auto text = read_to_end(fd, limit);
   ::close(fd);
-  return text;
+  if (text) return std::move(*text);
+  if (!text.error().too_large) return make_err(io_error("cannot read", path, text.error().error));
+  // Limits are whole mebibytes in practice; say so.
+  constexpr std::size_t kMiB = std::size_t{1} << 20;
+  const std::string size =
+      limit % kMiB == 0 ? std::to_string(limit / kMiB) + " MiB" : std::to_string(limit) + " bytes";
+  return make_err(io_error("cannot read " + debug_quote(path.string()) + ": the file is larger than " + size));
 }
 
-Result<Unit, AppError> write_file_atomically(const fs::path& target, std::string_view bytes) {
-  return replace_atomically(target, bytes, write_to_descriptor);
+Result<Unit, AppError> write_output_file(const fs::path& target, std::string_view bytes) {
+  return write_output(target, bytes, write_all_bytes);
 }
 
 Result<Unit, AppError> FileSystem::create_folders(const fs::path& folder) {
@@ -198,10 +178,10 @@ Result<std::vector<fs::path>, AppError> FileSystem::list_folder(const fs::path& 
   return entries;
 }
 
-int FileSystem::write_all(int fd, std::string_view text) { return write_to_descriptor(fd, text); }
+int FileSystem::write_all(int fd, std::string_view text) { return write_all_bytes(fd, text); }
 
 Result<Unit, AppError> FileSystem::replace_file(const fs::path& path, std::string_view text) {
-  return replace_atomically(path, text, [this](int fd, std::string_view bytes) { return write_all(fd, bytes); });
+  return write_output(path, text, [this](int fd, std::string_view bytes) { return write_all(fd, bytes); });
 }
 
 Result<Unit, AppError> FileSystem::remove_file(const fs::path& path) {

@@ -1,12 +1,11 @@
 #pragma once
 
 // The file operations of the commands on the local file system: whole-file
-// reads, and whole-file writes that readers see either complete or not at
-// all. Every failure is an IoError value naming the path and the system's
+// reads, and whole-file writes that readers of a regular file see either
+// complete or not at all. Every failure is an IoError value naming the path and the system's
 // reason. The per-user stores (saved profiles) reach them through
 // FileSystem, which tests derive from to make one step fail.
 
-#include <cstddef>
 #include <cstddef>
 #include <filesystem>
 #include <limits>
@@ -35,13 +34,15 @@ int open_for_reading(const std::filesystem::path& path);
 Result<std::string, AppError> read_whole_file(const std::filesystem::path& path,
                                               std::size_t limit = std::numeric_limits<std::size_t>::max());
 
-/// Writes the bytes to `target`, replacing what was there, so that readers
-/// see either the old file or the whole new one: the bytes go to a fresh
-/// hidden file in the same folder, are synced to disk and renamed over the
-/// target. A symbolic link at the target is replaced, not followed. On
-/// failure the target is unchanged and the temporary file is removed; the
-/// error names the file and the system's reason.
-Result<Unit, AppError> write_file_atomically(const std::filesystem::path& target, std::string_view bytes);
+/// Writes the bytes to the output file `target`. A regular file (reached
+/// through any symbolic links, which stay) is replaced as a whole: the bytes
+/// go to a new file in its folder that has a name only once it is complete
+/// and synced, and that keeps the old file's permission bits; one without
+/// write permission is refused, even for root. A device, FIFO or socket is
+/// opened and written as it is; a folder is refused. A missing file is
+/// created. On failure a replaced file is unchanged; the error names the
+/// file and the system's reason.
+Result<Unit, AppError> write_output_file(const std::filesystem::path& target, std::string_view bytes);
 
 class FileSystem {
  public:
@@ -58,8 +59,8 @@ class FileSystem {
   /// The paths of the folder's entries, in no particular order.
   virtual Result<std::vector<std::filesystem::path>, AppError> list_folder(
       const std::filesystem::path& folder) const;
-  /// Replaces the file's contents as write_file_atomically does, so a
-  /// failed write never leaves a truncated file behind.
+  /// Writes the file as write_output_file does, so a failed write never
+  /// leaves a truncated file behind.
   virtual Result<Unit, AppError> replace_file(const std::filesystem::path& path, std::string_view text);
   virtual Result<Unit, AppError> remove_file(const std::filesystem::path& path);
 

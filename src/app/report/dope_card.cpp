@@ -434,7 +434,7 @@ Result<DopeCardWritten, AppError> write_dope_card(const PdfMetadata& metadata,
   }
   auto document = generate_dope_card_pdf(config, rows, environment);
   if (!document) return make_err(std::move(document).error());
-  auto written = write_file_atomically(*metadata.output_file, document.value());
+  auto written = write_output_file(*metadata.output_file, document.value());
   if (!written) return make_err(std::move(written).error());
   return DopeCardWritten{*metadata.output_file, rows.size(), rows.front().range_yd, rows.back().range_yd};
 }

@@ -1,10 +1,21 @@
-// Whole-file writes that readers see complete or not at all.
+// The output-file writer: regular files replaced whole, everything else
+// written or refused as an open for writing would.
 
 #include "app/inputs/file_system.hpp"
 
+#include <fcntl.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/un.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <csignal>
+#include <cstdio>
+#include <cstring>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 
@@ -34,25 +45,213 @@ std::size_t entries_in(const fs::path& folder) {
 TEST(AtomicFile, CreatesAndReplacesAFileLeavingNoTemporary) {
   TempDir dir;
   const fs::path target = dir.path / "card.pdf";
-  ASSERT_TRUE(write_file_atomically(target, "first version, longer than the second").ok());
+  ASSERT_TRUE(write_output_file(target, "first version, longer than the second").ok());
   EXPECT_EQ(read_file(target), "first version, longer than the second");
 
-  ASSERT_TRUE(write_file_atomically(target, std::string("second\0", 7)).ok());
+  ASSERT_TRUE(write_output_file(target, std::string("second\0", 7)).ok());
   EXPECT_EQ(read_file(target), std::string("second\0", 7));
   EXPECT_EQ(entries_in(dir.path), 1u);
 }
 
-TEST(AtomicFile, ReplacesASymlinkInsteadOfFollowingIt) {
-  TempDir dir;
-  const fs::path elsewhere = dir.path / "precious.txt";
-  std::ofstream(elsewhere) << "keep me";
-  const fs::path target = dir.path / "card.pdf";
-  fs::create_symlink(elsewhere, target);
+// What is at the target before the write, and what must hold after it.
+struct OutputCase {
+  const char* what;
+  std::function<fs::path(const fs::path& dir)> make_target;
+  const char* error;  // part of the error message; nullptr when the write succeeds
+  std::function<void(const fs::path& dir, const fs::path& target)> check;
+};
 
-  ASSERT_TRUE(write_file_atomically(target, "card").ok());
-  EXPECT_FALSE(fs::is_symlink(target));
-  EXPECT_EQ(read_file(target), "card");
-  EXPECT_EQ(read_file(elsewhere), "keep me");
+mode_t mode_of(const fs::path& path) {
+  struct stat info {};
+  EXPECT_EQ(::stat(path.c_str(), &info), 0) << path;
+  return info.st_mode;
+}
+
+TEST(OutputFile, EachKindOfTargetIsWrittenOrRefusedAsAnOpenForWritingWould) {
+  const OutputCase cases[] = {
+      {"a link to a folder is refused like the folder",
+       [](const fs::path& dir) {
+         fs::create_directory(dir / "folder");
+         fs::create_directory_symlink(dir / "folder", dir / "card.pdf");
+         return dir / "card.pdf";
+       },
+       "Is a directory",
+       [](const fs::path& dir, const fs::path& target) {
+         EXPECT_TRUE(fs::is_symlink(target));
+         EXPECT_TRUE(fs::is_empty(dir / "folder"));
+       }},
+      {"a link to a file: the file gets the card, the link stays",
+       [](const fs::path& dir) {
+         fs::create_directory(dir / "cards");
+         std::ofstream(dir / "cards" / "real.pdf") << "old card";
+         fs::create_symlink("cards/real.pdf", dir / "card.pdf");
+         return dir / "card.pdf";
+       },
+       nullptr,
+       [](const fs::path& dir, const fs::path& target) {
+         EXPECT_TRUE(fs::is_symlink(target));
+         EXPECT_EQ(read_file(dir / "cards" / "real.pdf"), "card");
+         EXPECT_EQ(entries_in(dir / "cards"), 1u);
+       }},
+      {"a dangling link: the file is created where it points",
+       [](const fs::path& dir) {
+         fs::create_symlink("new.pdf", dir / "card.pdf");
+         return dir / "card.pdf";
+       },
+       nullptr,
+       [](const fs::path& dir, const fs::path& target) {
+         EXPECT_TRUE(fs::is_symlink(target));
+         EXPECT_EQ(read_file(dir / "new.pdf"), "card");
+       }},
+      {"a read-only file is refused, even for root",
+       [](const fs::path& dir) {
+         std::ofstream(dir / "card.pdf") << "old card";
+         fs::permissions(dir / "card.pdf", fs::perms(0444));
+         return dir / "card.pdf";
+       },
+       "Permission denied",
+       [](const fs::path& dir, const fs::path& target) {
+         EXPECT_EQ(read_file(target), "old card");
+         EXPECT_EQ(entries_in(dir), 1u);
+       }},
+      {"a private file keeps its mode",
+       [](const fs::path& dir) {
+         std::ofstream(dir / "card.pdf") << "old card";
+         fs::permissions(dir / "card.pdf", fs::perms(0600));
+         return dir / "card.pdf";
+       },
+       nullptr,
+       [](const fs::path&, const fs::path& target) {
+         EXPECT_EQ(read_file(target), "card");
+         EXPECT_EQ(mode_of(target) & 07777, 0600u);
+       }},
+      {"a file name of 240 bytes",
+       [](const fs::path& dir) { return dir / (std::string(236, 'c') + ".pdf"); },
+       nullptr,
+       [](const fs::path& dir, const fs::path& target) {
+         EXPECT_EQ(read_file(target), "card");
+         EXPECT_EQ(entries_in(dir), 1u);
+       }},
+      {"a socket cannot be opened",
+       [](const fs::path& dir) {
+         const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+         sockaddr_un address{};
+         address.sun_family = AF_UNIX;
+         const std::string path = (dir / "sock").string();
+         std::snprintf(address.sun_path, sizeof address.sun_path, "%s", path.c_str());
+         EXPECT_EQ(::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+         ::close(fd);
+         return dir / "sock";
+       },
+       "No such device or address",
+       [](const fs::path&, const fs::path& target) { EXPECT_TRUE(fs::is_socket(target)); }},
+  };
+  for (const OutputCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    const fs::path target = c.make_target(dir.path);
+    auto written = write_output_file(target, "card");
+    if (c.error == nullptr) {
+      EXPECT_TRUE(written.ok()) << written.error().display;
+    } else {
+      ASSERT_FALSE(written.ok());
+      EXPECT_NE(written.error().display.find(c.error), std::string::npos) << written.error().display;
+    }
+    c.check(dir.path, target);
+  }
+}
+
+TEST(OutputFile, FifoAndPipeTargetsReceiveTheBytes) {
+  TempDir dir;
+  // A FIFO with a reader waiting: the card goes down it and the FIFO stays.
+  const fs::path fifo = dir.path / "fifo";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  const int reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  ASSERT_GE(reader, 0);
+  ASSERT_TRUE(write_output_file(fifo, "card through a fifo").ok());
+  char buffer[64] = {};
+  EXPECT_EQ(::read(reader, buffer, sizeof buffer), 19);
+  EXPECT_EQ(std::string(buffer), "card through a fifo");
+  ::close(reader);
+  EXPECT_TRUE(fs::is_fifo(fifo));
+
+  // A link to a pipe, as /dev/stdout is for a piped run.
+  int pipe_fds[2];
+  ASSERT_EQ(::pipe2(pipe_fds, O_CLOEXEC), 0);
+  const fs::path stdout_link = dir.path / "stdout";
+  fs::create_symlink("/proc/self/fd/" + std::to_string(pipe_fds[1]), stdout_link);
+  ASSERT_TRUE(write_output_file(stdout_link, "card through a pipe").ok());
+  ::close(pipe_fds[1]);
+  std::memset(buffer, 0, sizeof buffer);
+  EXPECT_EQ(::read(pipe_fds[0], buffer, sizeof buffer), 19);
+  EXPECT_EQ(std::string(buffer), "card through a pipe");
+  ::close(pipe_fds[0]);
+  EXPECT_TRUE(fs::is_symlink(stdout_link));
+  EXPECT_EQ(entries_in(dir.path), 2u);
+}
+
+TEST(OutputFile, DevicesAreWrittenInPlace) {
+  struct Device {
+    const char* name;
+    unsigned minor;
+    const char* error;
+  };
+  const Device devices[] = {{"null", 3, nullptr}, {"full", 7, "No space left on device"}};
+  TempDir dir;
+  for (const Device& d : devices) {
+    SCOPED_TRACE(d.name);
+    const fs::path node = dir.path / d.name;
+    if (::mknod(node.c_str(), S_IFCHR | 0666, ::makedev(1, d.minor)) != 0) {
+      GTEST_SKIP() << "cannot make device nodes here: " << std::strerror(errno);
+    }
+    auto written = write_output_file(node, std::string(25000, 'c'));
+    if (d.error == nullptr) {
+      EXPECT_TRUE(written.ok()) << written.error().display;
+    } else {
+      ASSERT_FALSE(written.ok());
+      EXPECT_NE(written.error().display.find(d.error), std::string::npos) << written.error().display;
+    }
+    EXPECT_TRUE(S_ISCHR(mode_of(node)));
+  }
+  EXPECT_EQ(entries_in(dir.path), 2u);
+}
+
+// A writer that dies halfway through the bytes.
+class DyingWrite : public FileSystem {
+ protected:
+  int write_all(int fd, std::string_view text) override {
+    [[maybe_unused]] const ssize_t n = ::write(fd, text.data(), text.size() / 2);
+    ::raise(SIGKILL);
+    return 0;
+  }
+};
+
+TEST(OutputFile, ARunKilledWhileWritingLeavesNothingBehind) {
+  TempDir dir;
+  const fs::path target = dir.path / "card.pdf";
+  std::ofstream(target) << "old card";
+  // Temporaries an earlier run left: this program's own, and those of the
+  // earlier writer, named after the target.
+  std::ofstream(dir.path / ".marvane-0123456789abcdef.tmp") << "abandoned";
+  std::ofstream(dir.path / ".card.pdf.fedcba9876543210.tmp") << "abandoned";
+  std::ofstream(dir.path / ".other.pdf.fedcba9876543210.tmp") << "not ours to judge";
+
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    DyingWrite files;
+    (void)files.replace_file(target, "new card, never finished");
+    ::_exit(0);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFSIGNALED(status));
+
+  EXPECT_EQ(read_file(target), "old card");
+  EXPECT_FALSE(fs::exists(dir.path / ".marvane-0123456789abcdef.tmp"));
+  EXPECT_FALSE(fs::exists(dir.path / ".card.pdf.fedcba9876543210.tmp"));
+  EXPECT_TRUE(fs::exists(dir.path / ".other.pdf.fedcba9876543210.tmp"));
+  EXPECT_EQ(entries_in(dir.path), 2u);
 }
 
 TEST(AtomicFile, FailureLeavesTheTargetAndNoTemporary) {
@@ -60,27 +259,27 @@ TEST(AtomicFile, FailureLeavesTheTargetAndNoTemporary) {
   // The target is a folder: the rename fails and the folder stays.
   const fs::path folder_target = dir.path / "taken";
   fs::create_directory(folder_target);
-  auto onto_folder = write_file_atomically(folder_target, "card");
+  auto onto_folder = write_output_file(folder_target, "card");
   ASSERT_FALSE(onto_folder.ok());
   EXPECT_NE(onto_folder.error().display.find("taken"), std::string::npos) << onto_folder.error().display;
   EXPECT_TRUE(fs::is_directory(folder_target));
   EXPECT_EQ(entries_in(dir.path), 1u);
 
   // A folder that does not exist.
-  auto missing = write_file_atomically(dir.path / "missing" / "card.pdf", "card");
+  auto missing = write_output_file(dir.path / "missing" / "card.pdf", "card");
   ASSERT_FALSE(missing.ok());
   EXPECT_NE(missing.error().display.find("No such file or directory"), std::string::npos);
   EXPECT_EQ(missing.error().debug.rfind("IoError { message: ", 0), 0u) << missing.error().debug;
 
   // A path that names no file.
-  EXPECT_FALSE(write_file_atomically(dir.path / "..", "card").ok());
+  EXPECT_FALSE(write_output_file(dir.path / "..", "card").ok());
 }
 
 TEST(AtomicFile, RelativePathIsWrittenInTheCurrentFolder) {
   TempDir dir;
   const fs::path before = fs::current_path();
   fs::current_path(dir.path);
-  const bool ok = write_file_atomically("card.pdf", "card").ok();
+  const bool ok = write_output_file("card.pdf", "card").ok();
   fs::current_path(before);
   ASSERT_TRUE(ok);
   EXPECT_EQ(read_file(dir.path / "card.pdf"), "card");

@@ -1,0 +1,217 @@
+#include "common/file_io.hpp"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <cstdint>
+#include <random>
+#include <utility>
+
+namespace marvane {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string random_name(const TemporaryName& pattern) {
+  static constexpr char kDigits[] = "0123456789abcdef";
+  std::random_device seed;
+  std::uint64_t bits = (std::uint64_t{seed()} << 32) ^ seed();
+  std::string name = pattern.prefix;
+  for (int i = 0; i < 16; ++i, bits >>= 4) name += kDigits[bits & 0xF];
+  return name + pattern.suffix;
+}
+
+// Makes a new name in the folder durable; a folder that cannot be synced is
+// no reason to call the complete file lost.
+void sync_folder(const fs::path& folder) {
+  const int fd = open_retrying(folder, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return;
+  ::fsync(fd);
+  ::close(fd);
+}
+
+// An unnamed file is named through its /proc/self/fd link; without /proc it
+// could not be named at all.
+bool can_name_unnamed_files() {
+  static const bool available = ::access("/proc/self/fd", X_OK) == 0;
+  return available;
+}
+
+}  // namespace
+
+int open_retrying(const fs::path& path, int flags, mode_t mode) {
+  int fd = -1;
+  do {
+    fd = ::open(path.c_str(), flags, mode);
+  } while (fd < 0 && errno == EINTR);
+  return fd;
+}
+
+Result<std::string, ReadFailure> read_to_end(int fd, std::size_t limit) {
+  struct stat st {};
+  if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && static_cast<std::uintmax_t>(st.st_size) > limit) {
+    return make_err(ReadFailure{0, true});
+  }
+  std::string text;
+  std::array<char, 65536> buf{};
+  while (true) {
+    // One byte past the limit is enough to know the file is too large.
+    const std::size_t room = limit - std::min(limit, text.size());
+    const std::size_t want = room < buf.size() ? room + 1 : buf.size();
+    const ssize_t n = ::read(fd, buf.data(), want);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return make_err(ReadFailure{errno, false});
+    }
+    if (n == 0) break;
+    text.append(buf.data(), static_cast<std::size_t>(n));
+    if (text.size() > limit) return make_err(ReadFailure{0, true});
+  }
+  return text;
+}
+
+int write_all_bytes(int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    const ssize_t n = ::write(fd, bytes.data(), bytes.size());
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return errno;
+    }
+    bytes.remove_prefix(static_cast<std::size_t>(n));
+  }
+  return 0;
+}
+
+bool TemporaryName::matches(std::string_view name) const {
+  if (name.size() != prefix.size() + 16 + suffix.size()) return false;
+  if (name.substr(0, prefix.size()) != prefix || name.substr(prefix.size() + 16) != suffix) return false;
+  const std::string_view digits = name.substr(prefix.size(), 16);
+  return std::all_of(digits.begin(), digits.end(),
+                     [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); });
+}
+
+void remove_abandoned_files(const fs::path& folder, const TemporaryName& pattern) {
+  DIR* dir = ::opendir(folder.empty() ? "." : folder.c_str());
+  if (dir == nullptr) return;
+  const int dir_fd = ::dirfd(dir);
+  while (const dirent* entry = ::readdir(dir)) {
+    if (!pattern.matches(entry->d_name)) continue;
+    const int fd = ::openat(dir_fd, entry->d_name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) continue;
+    struct stat st {};
+    // A writer holds its lock until the file has its final name, so a lock
+    // that can be taken means the writer is gone.
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && ::flock(fd, LOCK_EX | LOCK_NB) == 0) {
+      ::unlinkat(dir_fd, entry->d_name, 0);
+    }
+    ::close(fd);
+  }
+  ::closedir(dir);
+}
+
+const TemporaryName& PendingFile::own_name() {
+  static const TemporaryName name{".marvane-", ".tmp"};
+  return name;
+}
+
+PendingFile::PendingFile(fs::path folder, int fd, fs::path named)
+    : folder_(std::move(folder)), fd_(fd), named_(std::move(named)) {}
+
+PendingFile::PendingFile(PendingFile&& other) noexcept
+    : folder_(std::move(other.folder_)), fd_(std::exchange(other.fd_, -1)), named_(std::move(other.named_)) {
+  other.named_.clear();
+}
+
+PendingFile::~PendingFile() {
+  if (!named_.empty()) ::unlink(named_.c_str());
+  if (fd_ >= 0) ::close(fd_);
+}
+
+Result<PendingFile, int> PendingFile::create(const fs::path& folder, mode_t mode, const TemporaryName* also_abandoned) {
+  const fs::path dir = folder.empty() ? fs::path(".") : folder;
+  remove_abandoned_files(dir, own_name());
+  if (also_abandoned != nullptr) remove_abandoned_files(dir, *also_abandoned);
+
+  if (can_name_unnamed_files()) {
+    const int fd = open_retrying(dir, O_TMPFILE | O_WRONLY | O_CLOEXEC, mode);
+    if (fd >= 0) {
+      // Held until the file has its final name: it may pass through a
+      // hidden name on the way (see commit).
+      ::flock(fd, LOCK_EX);
+      return PendingFile(dir, fd, {});
+    }
+    // Only a file system without unnamed files falls through to named ones.
+    if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) return make_err(errno);
+  }
+
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    const fs::path candidate = dir / random_name(own_name());
+    const int fd = open_retrying(candidate, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
+    if (fd < 0) {
+      if (errno == EEXIST) continue;
+      return make_err(errno);
+    }
+    // Between the creation and the lock another writer's sweep may have
+    // taken the file for abandoned; then it has lost its name, and a fresh
+    // one is made.
+    struct stat st {};
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK) {
+      ::close(fd);
+      continue;
+    }
+    if (::fstat(fd, &st) == 0 && st.st_nlink == 0) {
+      ::close(fd);
+      continue;
+    }
+    return PendingFile(dir, fd, candidate);
+  }
+  return make_err(EEXIST);
+}
+
+int PendingFile::commit(const fs::path& target) {
+  int err = 0;
+  if (::fsync(fd_) != 0) {
+    err = errno;
+  } else if (named_.empty()) {
+    const std::string self = "/proc/self/fd/" + std::to_string(fd_);
+    if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, target.c_str(), AT_SYMLINK_FOLLOW) != 0) {
+      err = errno;
+      // Something is at the name already: a link cannot replace it, a
+      // rename can, so the file passes through a hidden name.
+      for (int attempt = 0; err == EEXIST && attempt < 100; ++attempt) {
+        const fs::path hidden = folder_ / random_name(own_name());
+        if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, hidden.c_str(), AT_SYMLINK_FOLLOW) == 0) {
+          named_ = hidden;
+          err = ::rename(named_.c_str(), target.c_str()) == 0 ? 0 : errno;
+          break;
+        }
+        if (errno != EEXIST) {
+          err = errno;
+          break;
+        }
+      }
+      if (err == 0) named_.clear();
+    }
+  } else {
+    if (::rename(named_.c_str(), target.c_str()) != 0) {
+      err = errno;
+    } else {
+      named_.clear();
+    }
+  }
+  if (err == 0) sync_folder(folder_);
+  if (!named_.empty()) ::unlink(named_.c_str());
+  named_.clear();
+  ::close(fd_);
+  fd_ = -1;
+  return err;
+}
+
+}  // namespace marvane
