@@ -9,6 +9,7 @@
 #include <sys/sysmacros.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -176,6 +177,11 @@ TEST(CardFontFiles, OnlyRegularFilesOfAtMost32MiBAreRead) {
     fs::create_directories(folder);
     const fs::path file = folder / "LiberationSans-Regular.ttf";
     if (!c.make(file)) {
+      // Device nodes need privileges a test run may lack.
+      if (errno == EPERM) {
+        std::printf("not run: cannot make %s here\n", c.name.c_str());
+        continue;
+      }
       ADD_FAILURE() << "cannot make " << file << ": " << std::strerror(errno);
       continue;
     }
