@@ -7,10 +7,10 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
-#include <iterator>
-#include <limits>
 #include <cstring>
 #include <exception>
+#include <iterator>
+#include <limits>
 #include <memory>
 #include <new>
 #include <stdexcept>
