@@ -7,7 +7,7 @@ cd "$(dirname "$0")"
 . ./scripts/packages.sh
 ensure_packages g++ cmake make pkg-config libgtest-dev libbenchmark-dev \
   nlohmann-json3-dev libcurl4-openssl-dev zlib1g-dev fonts-liberation ca-certificates \
-  libpodofo-dev
+  libpodofo-dev libfreetype-dev
 
 cmake -S . -B build -DCMAKE_BUILD_TYPE=Release -DMARVANE_TESTS=OFF
 cmake --build build -j "$(nproc)"

@@ -8,7 +8,7 @@ cd "$(dirname "$0")"
 . ./scripts/packages.sh
 ensure_packages g++ cmake make pkg-config libgtest-dev libbenchmark-dev \
   nlohmann-json3-dev libcurl4-openssl-dev zlib1g-dev fonts-liberation ca-certificates \
-  libpodofo-dev poppler-utils qpdf zsh fish elvish openssl clang-14 libclang-rt-14-dev
+  libpodofo-dev libfreetype-dev fonts-dejavu-core poppler-utils qpdf zsh fish elvish openssl clang-14 libclang-rt-14-dev
 
 jobs="${MARVANE_JOBS:-$(nproc)}"
 cmake -S . -B build-sanitize -DCMAKE_BUILD_TYPE=Debug -DMARVANE_SANITIZE=ON -DMARVANE_BENCH=OFF

@@ -14,7 +14,7 @@
 #include "app/app_error.hpp"
 #include "app/inputs/file_system.hpp"
 #include "app/report/console.hpp"
-#include "app/report/builtin_fonts.hpp"
+#include "app/report/card_fonts.hpp"
 #include "app/report/pdf_writer.hpp"
 #include "common/number_text.hpp"
 #include "common/text.hpp"
@@ -226,33 +226,6 @@ void draw_page(PdfDocumentWriter& page, const CardFonts& fonts, const DopeCardCo
 
 }  // namespace
 
-std::vector<fs::path> dope_card_font_folders(const std::optional<fs::path>& executable,
-                                             const std::optional<fs::path>& home) {
-  std::vector<fs::path> folders;
-  if (executable) folders.push_back(executable->parent_path() / "fonts");
-  if (home) folders.push_back(*home / ".marvane" / "fonts");
-  return folders;
-}
-
-Result<std::string, AppError> find_font_file(std::string_view name, const std::vector<fs::path>& folders) {
-  const std::string file_name = std::string(name) + ".ttf";
-  for (const fs::path& folder : folders) {
-    const fs::path candidate = folder / file_name;
-    struct stat st{};
-    if (::stat(candidate.c_str(), &st) != 0) continue;
-    return read_whole_file(candidate);
-  }
-  if (name == kRegularFont) {
-    return std::string(reinterpret_cast<const char*>(builtin_fonts::kLiberationSansRegular),
-                       builtin_fonts::kLiberationSansRegularSize);
-  }
-  if (name == kBoldFont) {
-    return std::string(reinterpret_cast<const char*>(builtin_fonts::kLiberationSansBold),
-                       builtin_fonts::kLiberationSansBoldSize);
-  }
-  return make_err(AppError::message("Font " + std::string(name) + " not found"));
-}
-
 std::vector<DopeCardRow> build_dope_card_rows(const std::vector<TrajectorySample>& samples,
                                               const PdfMetadata& metadata) {
   const double k =
@@ -396,9 +369,7 @@ Result<std::string, AppError> generate_dope_card_pdf(const DopeCardConfig& confi
 
   CardFonts fonts;
   for (const auto& [name, handle] : {std::pair{kRegularFont, &fonts.regular}, std::pair{kBoldFont, &fonts.bold}}) {
-    auto bytes = find_font_file(name, environment.font_folders);
-    if (!bytes) return make_err(std::move(bytes).error());
-    auto font = document.add_font(bytes.value());
+    auto font = embed_card_font(document, name, environment.font_folders);
     if (!font) return make_err(std::move(font).error());
     *handle = font.value();
   }

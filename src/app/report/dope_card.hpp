@@ -21,6 +21,7 @@
 #include "app/app_error.hpp"
 #include "app/inputs/clock.hpp"
 #include "app/inputs/pdf_metadata.hpp"
+#include "app/report/card_fonts.hpp"
 #include "cli/value_enums.hpp"
 #include "common/result.hpp"
 #include "engine/records.hpp"
@@ -57,20 +58,6 @@ struct DopeCardRow {
   double lead = 0.0;
   std::uint32_t range_yd = 0;
 };
-
-/// The folders searched for font files, in order: "fonts" beside the running
-/// executable, then <home>/.marvane/fonts; each is skipped when its base is
-/// not known. The current folder is never searched.
-std::vector<std::filesystem::path> dope_card_font_folders(
-    const std::optional<std::filesystem::path>& executable, const std::optional<std::filesystem::path>& home);
-
-/// The bytes of the font file <name>.ttf from the first folder that has it,
-/// else the built-in copy of "LiberationSans-Regular" or
-/// "LiberationSans-Bold". A file that exists but cannot be read ends the
-/// search with its error; any other name found nowhere fails with
-/// "Font <name> not found".
-Result<std::string, AppError> find_font_file(std::string_view name,
-                                             const std::vector<std::filesystem::path>& folders);
 
 /// One card row for each sample at or beyond 100 yards (91.44 m), in order.
 std::vector<DopeCardRow> build_dope_card_rows(const std::vector<TrajectorySample>& samples,

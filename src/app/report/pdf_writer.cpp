@@ -82,13 +82,16 @@ void PdfDocumentWriter::add_page(double width_mm, double height_mm, std::string_
   });
 }
 
-Result<PdfFontHandle, AppError> PdfDocumentWriter::add_font(std::string_view ttf_bytes) {
+Result<PdfFontHandle, AppError> PdfDocumentWriter::add_font(std::string_view ttf_bytes,
+                                                            PdfFontEmbedding embedding) {
   State& s = *state_;
   if (s.error) return make_err(*s.error);
   if (s.saved) return make_err(pdf_error("the document is already saved"));
   std::size_t index = 0;
   char message[kErrorSize] = "";
-  if (s.api->add_font(s.document, ttf_bytes.data(), ttf_bytes.size(), &index, message, sizeof message) != 0) {
+  const unsigned options = embedding == PdfFontEmbedding::Subset ? MARVANE_PDF_FONT_SUBSET : 0u;
+  if (s.api->add_font(s.document, ttf_bytes.data(), ttf_bytes.size(), options, &index, message, sizeof message) !=
+      0) {
     return make_err(pdf_error(message));
   }
   return PdfFontHandle{index};

@@ -37,6 +37,15 @@ struct PdfPointMm {
   double y = 0.0;
 };
 
+/// How much of a font file goes into the document.
+enum class PdfFontEmbedding {
+  /// Only the glyphs used. The library's subsetter trusts the font's tables,
+  /// so this is for fonts known to be sound (the built-in ones).
+  Subset,
+  /// The whole file, as it was checked and loaded: for fonts from outside.
+  Whole,
+};
+
 /// A font embedded in one PdfDocumentWriter.
 struct PdfFontHandle {
   std::size_t index = 0;
@@ -64,8 +73,10 @@ class PdfDocumentWriter {
 
   /// Embeds a TrueType font given as the bytes of its file. Text is written
   /// with Unicode glyph identifiers (Identity-H), so every character the font
-  /// has is kept; only the glyphs used are embedded.
-  Result<PdfFontHandle, AppError> add_font(std::string_view ttf_bytes);
+  /// has is kept. A file that is no usable TrueType font is refused with the
+  /// module's reason.
+  Result<PdfFontHandle, AppError> add_font(std::string_view ttf_bytes,
+                                           PdfFontEmbedding embedding = PdfFontEmbedding::Subset);
 
   /// Colour of the text and filled shapes that follow.
   void set_fill_colour(PdfColour colour);

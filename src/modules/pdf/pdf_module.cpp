@@ -5,9 +5,12 @@
 #include "modules/pdf/pdf_module.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <exception>
+#include <iterator>
+#include <limits>
 #include <memory>
 #include <new>
 #include <stdexcept>
@@ -16,6 +19,8 @@
 #include <utility>
 #include <vector>
 
+#include <ft2build.h>
+#include FT_FREETYPE_H
 #include <podofo/podofo.h>
 
 namespace pdf = PoDoFo;
@@ -82,9 +87,61 @@ struct marvane_pdf_document {
     document.GetCatalog()->GetDictionary().AddKey("OCProperties", properties);
   }
 
+  // The library's UTF-8 decoder trusts its input and reads past the end of
+  // a cut sequence, so only well-formed text reaches it.
   static pdf::PdfString pdf_text(std::string_view utf8) {
-    return pdf::PdfString(reinterpret_cast<const pdf::pdf_utf8*>(utf8.data()),
-                          static_cast<pdf::pdf_long>(utf8.size()));
+    const std::string text = well_formed_utf8(utf8);
+    return pdf::PdfString(reinterpret_cast<const pdf::pdf_utf8*>(text.data()),
+                          static_cast<pdf::pdf_long>(text.size()));
+  }
+
+  // The text with every ill-formed subsequence (a stray or cut sequence, an
+  // overlong form, a surrogate, a code point above U+10FFFF) replaced by
+  // U+FFFD, one replacement per maximal invalid prefix.
+  static std::string well_formed_utf8(std::string_view in) {
+    static constexpr std::string_view kReplacement = "\xEF\xBF\xBD";
+    std::string out;
+    out.reserve(in.size());
+    std::size_t i = 0;
+    while (i < in.size()) {
+      const auto lead = static_cast<unsigned char>(in[i]);
+      if (lead < 0x80) {
+        out.push_back(static_cast<char>(lead));
+        ++i;
+        continue;
+      }
+      // Trailing bytes needed, and the range allowed for the first of them.
+      std::size_t trailing = 0;
+      unsigned char low = 0x80;
+      unsigned char high = 0xBF;
+      if (lead >= 0xC2 && lead <= 0xDF) {
+        trailing = 1;
+      } else if (lead >= 0xE0 && lead <= 0xEF) {
+        trailing = 2;
+        if (lead == 0xE0) low = 0xA0;   // no overlong forms
+        if (lead == 0xED) high = 0x9F;  // no surrogates
+      } else if (lead >= 0xF0 && lead <= 0xF4) {
+        trailing = 3;
+        if (lead == 0xF0) low = 0x90;
+        if (lead == 0xF4) high = 0x8F;  // nothing above U+10FFFF
+      }
+      std::size_t end = i + 1;
+      bool complete = trailing > 0;
+      for (std::size_t k = 0; k < trailing; ++k, ++end) {
+        const auto byte = end < in.size() ? static_cast<unsigned char>(in[end]) : 0;
+        if (end >= in.size() || byte < (k == 0 ? low : 0x80) || byte > (k == 0 ? high : 0xBF)) {
+          complete = false;
+          break;
+        }
+      }
+      if (complete) {
+        out.append(in.substr(i, end - i));
+      } else {
+        out.append(kReplacement);
+      }
+      i = end;  // the byte that broke a sequence starts the next one
+    }
+    return out;
   }
 };
 
@@ -174,20 +231,108 @@ int add_page(Document* d, double width_pt, double height_pt, const char* layer, 
   });
 }
 
-int add_font(Document* d, const char* ttf, std::size_t ttf_size, std::size_t* font_out, char* error,
-             std::size_t error_size) {
+// ---- fonts ----------------------------------------------------------------
+
+// A font refused before the library sees it; the message is the reason.
+class UnusableFont : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+std::uint32_t big_endian(const unsigned char* p, std::size_t bytes) {
+  std::uint32_t value = 0;
+  for (std::size_t i = 0; i < bytes; ++i) value = (value << 8) | p[i];
+  return value;
+}
+
+std::string tag_text(std::uint32_t tag) {
+  std::string text = "'";
+  for (int shift = 24; shift >= 0; shift -= 8) {
+    const auto c = static_cast<char>((tag >> shift) & 0xFF);
+    text.push_back(c >= 0x20 && c < 0x7F ? c : '?');
+  }
+  return text + "'";
+}
+
+constexpr std::uint32_t tag_of(const char (&name)[5]) {
+  return (static_cast<std::uint32_t>(static_cast<unsigned char>(name[0])) << 24) |
+         (static_cast<std::uint32_t>(static_cast<unsigned char>(name[1])) << 16) |
+         (static_cast<std::uint32_t>(static_cast<unsigned char>(name[2])) << 8) |
+         static_cast<std::uint32_t>(static_cast<unsigned char>(name[3]));
+}
+
+// The sfnt table directory: a TrueType font (not a collection, not CFF
+// outlines) whose every table lies inside the file and which has the
+// tables that drawing and embedding read. The library's own parsers take
+// offsets and lengths from here unchecked.
+void check_table_directory(const unsigned char* ttf, std::size_t size) {
+  if (size < 12) throw UnusableFont("the file is too short for a table directory");
+  const std::uint32_t version = big_endian(ttf, 4);
+  if (version == tag_of("OTTO")) throw UnusableFont("it has PostScript (CFF) outlines, not TrueType ones");
+  if (version == tag_of("ttcf")) throw UnusableFont("it is a font collection, not a single font");
+  if (version != 0x00010000u && version != tag_of("true")) throw UnusableFont("it is not a TrueType font file");
+  const std::size_t tables = big_endian(ttf + 4, 2);
+  if (12 + 16 * tables > size) throw UnusableFont("the table directory runs past the end of the file");
+
+  static constexpr std::uint32_t kNeeded[] = {tag_of("cmap"), tag_of("glyf"), tag_of("head"), tag_of("hhea"),
+                                             tag_of("hmtx"), tag_of("loca"), tag_of("maxp")};
+  bool found[std::size(kNeeded)] = {};
+  for (std::size_t t = 0; t < tables; ++t) {
+    const unsigned char* entry = ttf + 12 + 16 * t;
+    const std::uint32_t tag = big_endian(entry, 4);
+    const std::uint64_t offset = big_endian(entry + 8, 4);
+    const std::uint64_t length = big_endian(entry + 12, 4);
+    if (offset > size || length > size - offset) {
+      throw UnusableFont("the table " + tag_text(tag) + " lies outside the file");
+    }
+    for (std::size_t n = 0; n < std::size(kNeeded); ++n) found[n] = found[n] || tag == kNeeded[n];
+  }
+  for (std::size_t n = 0; n < std::size(kNeeded); ++n) {
+    if (!found[n]) throw UnusableFont("it has no " + tag_text(kNeeded[n]) + " table");
+  }
+}
+
+// What FreeType makes of the file: a scalable font with glyphs and a
+// Unicode character map, which the text is drawn through.
+void check_face(FT_Library freetype, const unsigned char* ttf, std::size_t size) {
+  FT_Face face = nullptr;
+  const FT_Error opened = FT_New_Memory_Face(freetype, ttf, static_cast<FT_Long>(size), 0, &face);
+  if (opened != 0) throw UnusableFont("FreeType cannot load it (error " + std::to_string(opened) + ")");
+  std::string problem;
+  if (!FT_IS_SFNT(face) || !FT_IS_SCALABLE(face)) {
+    problem = "FreeType does not load it as a scalable TrueType font";
+  } else if (face->num_glyphs <= 0) {
+    problem = "it has no glyphs";
+  } else if (FT_Select_Charmap(face, FT_ENCODING_UNICODE) != 0) {
+    problem = "it has no Unicode character map";
+  }
+  FT_Done_Face(face);
+  if (!problem.empty()) throw UnusableFont(problem);
+}
+
+int add_font(Document* d, const char* ttf, std::size_t ttf_size, unsigned options, std::size_t* font_out,
+             char* error, std::size_t error_size) {
   return drawing(d, error, error_size, [&] {
-    // The metrics copy the bytes; the font takes ownership of the metrics
-    // and of the encoding.
+    if (!ttf || ttf_size == 0) throw UnusableFont("the file is empty");
+    if (ttf_size > std::numeric_limits<unsigned int>::max()) throw UnusableFont("the file is too large");
+    const auto* bytes = reinterpret_cast<const unsigned char*>(ttf);
+    check_table_directory(bytes, ttf_size);
+    check_face(d->freetype, bytes, ttf_size);
+    // The subsetter follows the glyph and table data unchecked: a damaged
+    // font can make it write out of bounds or loop. Only the caller knows
+    // a font to be sound; any other is embedded whole, through FreeType.
+    const bool subset = (options & MARVANE_PDF_FONT_SUBSET) != 0;
     // A subset font's name carries a tag of six capitals, unique in the
     // document: MARVNA+, MARVNB+, …
     const std::string subset_tag = "MARVN" + std::string(1, static_cast<char>('A' + d->fonts.size() % 26)) + "+";
+    // The metrics copy the bytes; the font takes ownership of the metrics
+    // and of the encoding.
     auto metrics = std::make_unique<pdf::PdfFontMetricsFreetype>(
-        &d->freetype, ttf, static_cast<unsigned int>(ttf_size), false, subset_tag.c_str());
+        &d->freetype, ttf, static_cast<unsigned int>(ttf_size), false, subset ? subset_tag.c_str() : nullptr);
     if (!metrics->GetFace()) throw pdf::PdfError(pdf::ePdfError_UnsupportedFontFormat);
+    const int flags = subset ? pdf::ePdfFont_Embedded | pdf::ePdfFont_Subsetting : pdf::ePdfFont_Embedded;
     pdf::PdfFont* font = pdf::PdfFontFactory::CreateFontObject(
-        metrics.get(), pdf::ePdfFont_Embedded | pdf::ePdfFont_Subsetting,
-        new pdf::PdfIdentityEncoding(0, 0xffff, true), &d->document.GetObjects());
+        metrics.get(), flags, new pdf::PdfIdentityEncoding(0, 0xffff, true), &d->document.GetObjects());
     if (!font) throw pdf::PdfError(pdf::ePdfError_UnsupportedFontFormat);
     std::unique_ptr<pdf::PdfFont> owned(font);
     metrics.release();
@@ -247,7 +392,9 @@ int save(Document* d, char** bytes_out, std::size_t* size_out, char* error, std:
     d->close_page();
     // Fonts made outside the document's font cache are not embedded by
     // Write(); without this the file would name glyphs it does not carry.
-    for (const auto& font : d->fonts) font->EmbedSubsetFont();
+    for (const auto& font : d->fonts) {
+      if (font->IsSubsetting()) font->EmbedSubsetFont();
+    }
     d->write_layer_list();
     pdf::PdfRefCountedBuffer buffer;
     pdf::PdfOutputDevice device(&buffer);

@@ -6,9 +6,10 @@
  * failure, after writing a NUL-terminated message into `error` (at most
  * `error_size` bytes, cut short when longer). Positions, font sizes and line
  * thickness are PDF points (1/72 inch) from the lower left corner of the
- * page; texts are UTF-8 given as pointer and length. A document is an
- * opaque handle from create(), released with destroy(); the bytes save()
- * hands back are released with free_bytes().
+ * page; texts are UTF-8 given as pointer and length, each ill-formed
+ * sequence in them taken as U+FFFD. A document is an opaque handle from
+ * create(), released with destroy(); the bytes save() hands back are
+ * released with free_bytes().
  *
  * Any change to this table's layout or meaning changes
  * MARVANE_PDF_INTERFACE_VERSION.
@@ -27,6 +28,10 @@ extern "C" {
 #define MARVANE_PDF_MODULE_FILE "marvane-pdf.so"
 #define MARVANE_PDF_MODULE_ENTRY "marvane_pdf_module"
 #define MARVANE_PDF_INTERFACE_VERSION 2u
+
+/* add_font option: embed only the glyphs the document uses. Meant for fonts
+   known to be sound; without it the font file is embedded whole. */
+#define MARVANE_PDF_FONT_SUBSET 1u
 
 typedef struct marvane_pdf_document marvane_pdf_document;
 
@@ -49,9 +54,12 @@ typedef struct marvane_pdf_api {
   int (*add_page)(marvane_pdf_document* document, double width_pt, double height_pt, const char* layer,
                   size_t layer_size, char* error, size_t error_size);
   /* Embeds a TrueType font from the bytes of its file (copied); *font is
-     its number for write_text, 0 for the first font, 1 for the next, … */
-  int (*add_font)(marvane_pdf_document* document, const char* ttf, size_t ttf_size, size_t* font, char* error,
-                  size_t error_size);
+     its number for write_text, 0 for the first font, 1 for the next, …
+     A file that FreeType cannot load, whose table directory points outside
+     the file, or that lacks a table the drawing needs, is refused with the
+     reason. options: 0 or MARVANE_PDF_FONT_SUBSET. */
+  int (*add_font)(marvane_pdf_document* document, const char* ttf, size_t ttf_size, unsigned options,
+                  size_t* font, char* error, size_t error_size);
 
   /* Colour (red, green, blue fractions 0..1) of the text and filled shapes
      that follow; colour and thickness of the lines that follow. */

@@ -1,0 +1,144 @@
+#include "app/report/card_fonts.hpp"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <array>
+#include <cerrno>
+#include <cstdint>
+
+#include "app/inputs/file_system.hpp"
+#include "app/report/builtin_fonts.hpp"
+#include "common/text.hpp"
+
+namespace marvane {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr std::string_view kRegularFont = "LiberationSans-Regular";
+constexpr std::string_view kBoldFont = "LiberationSans-Bold";
+
+class Descriptor {
+ public:
+  explicit Descriptor(int fd) : fd_(fd) {}
+  Descriptor(const Descriptor&) = delete;
+  Descriptor& operator=(const Descriptor&) = delete;
+  ~Descriptor() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  int get() const { return fd_; }
+
+ private:
+  int fd_;
+};
+
+std::string font_file_text(const fs::path& path) { return "font file " + debug_quote(path.string()); }
+
+const char* kind_of(mode_t mode) {
+  if (S_ISDIR(mode)) return "a directory";
+  if (S_ISFIFO(mode)) return "a FIFO";
+  if (S_ISCHR(mode)) return "a character device";
+  if (S_ISBLK(mode)) return "a block device";
+  if (S_ISSOCK(mode)) return "a socket";
+  return "not a plain file";
+}
+
+AppError too_large(const fs::path& path) {
+  return io_error(font_file_text(path) + " is larger than " + std::to_string(kMaxFontFileBytes >> 20) + " MiB");
+}
+
+// The built-in copy of a font, if the program carries one by that name.
+std::optional<std::string_view> builtin_font(std::string_view name) {
+  if (name == kRegularFont) {
+    return std::string_view(reinterpret_cast<const char*>(builtin_fonts::kLiberationSansRegular),
+                            builtin_fonts::kLiberationSansRegularSize);
+  }
+  if (name == kBoldFont) {
+    return std::string_view(reinterpret_cast<const char*>(builtin_fonts::kLiberationSansBold),
+                            builtin_fonts::kLiberationSansBoldSize);
+  }
+  return std::nullopt;
+}
+
+// The first <name>.ttf that exists in the folders (a dangling link does not).
+std::optional<fs::path> locate_font_file(std::string_view name, const std::vector<fs::path>& folders) {
+  const std::string file_name = std::string(name) + ".ttf";
+  for (const fs::path& folder : folders) {
+    fs::path candidate = folder / file_name;
+    struct stat st{};
+    if (::stat(candidate.c_str(), &st) == 0) return candidate;
+  }
+  return std::nullopt;
+}
+
+AppError not_found(std::string_view name) { return AppError::message("Font " + std::string(name) + " not found"); }
+
+}  // namespace
+
+std::vector<fs::path> dope_card_font_folders(const std::optional<fs::path>& executable,
+                                             const std::optional<fs::path>& home) {
+  std::vector<fs::path> folders;
+  if (executable) folders.push_back(executable->parent_path() / "fonts");
+  if (home) folders.push_back(*home / ".marvane" / "fonts");
+  return folders;
+}
+
+Result<std::string, AppError> read_font_file(const fs::path& path) {
+  // Non-blocking, so that opening a FIFO does not wait for a writer; what
+  // was opened is then checked, not what the name pointed at before.
+  int fd = -1;
+  do {
+    fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+  } while (fd < 0 && errno == EINTR);
+  if (fd < 0) return make_err(io_error("cannot open font file", path, errno));
+  const Descriptor file(fd);
+  struct stat st{};
+  if (::fstat(file.get(), &st) != 0) return make_err(io_error("cannot read font file", path, errno));
+  if (!S_ISREG(st.st_mode)) {
+    return make_err(io_error(font_file_text(path) + " is not a regular file: it is " + kind_of(st.st_mode)));
+  }
+  if (static_cast<std::uintmax_t>(st.st_size) > kMaxFontFileBytes) return make_err(too_large(path));
+
+  std::string bytes;
+  bytes.reserve(static_cast<std::size_t>(st.st_size));
+  std::array<char, 65536> buffer{};
+  while (true) {
+    const ssize_t n = ::read(file.get(), buffer.data(), buffer.size());
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return make_err(io_error("cannot read font file", path, errno));
+    }
+    if (n == 0) break;
+    bytes.append(buffer.data(), static_cast<std::size_t>(n));
+    // The file may grow while it is read.
+    if (bytes.size() > kMaxFontFileBytes) return make_err(too_large(path));
+  }
+  return bytes;
+}
+
+Result<std::string, AppError> find_font_file(std::string_view name, const std::vector<fs::path>& folders) {
+  if (const auto file = locate_font_file(name, folders)) return read_font_file(*file);
+  if (const auto builtin = builtin_font(name)) return std::string(*builtin);
+  return make_err(not_found(name));
+}
+
+Result<PdfFontHandle, AppError> embed_card_font(PdfDocumentWriter& document, std::string_view name,
+                                                const std::vector<fs::path>& folders) {
+  if (const auto file = locate_font_file(name, folders)) {
+    auto bytes = read_font_file(*file);
+    if (!bytes) return make_err(std::move(bytes).error());
+    auto font = document.add_font(bytes.value(), PdfFontEmbedding::Whole);
+    if (font) return font;
+    // The module's reason, with the file it is about.
+    std::string message = font_file_text(*file) + " is not a usable TrueType font: " + font.error().display;
+    std::string debug = "PdfError { message: " + debug_quote(message) + " }";
+    return make_err(AppError::with_debug(std::move(message), std::move(debug)));
+  }
+  if (const auto builtin = builtin_font(name)) return document.add_font(*builtin, PdfFontEmbedding::Subset);
+  return make_err(not_found(name));
+}
+
+}  // namespace marvane
