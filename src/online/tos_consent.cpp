@@ -17,7 +17,7 @@
 #include "common/strict_record.hpp"
 #include "common/text.hpp"
 #include "online/http_client.hpp"
-#include "online/terminal_text.hpp"
+#include "common/terminal_text.hpp"
 
 namespace marvane {
 

@@ -5,7 +5,7 @@
 #include "common/number_text.hpp"
 #include "common/units.hpp"
 #include "online/api_client.hpp"
-#include "online/terminal_text.hpp"
+#include "common/terminal_text.hpp"
 
 namespace marvane {
 

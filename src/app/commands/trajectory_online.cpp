@@ -10,7 +10,7 @@
 #include "common/units.hpp"
 #include "engine/trajectory_solver.hpp"
 #include "online/api_client.hpp"
-#include "online/terminal_text.hpp"
+#include "common/terminal_text.hpp"
 #include "online/tos_consent.hpp"
 
 namespace marvane {

@@ -11,7 +11,7 @@
 #include "app/report/json.hpp"
 #include "app/report/streams.hpp"
 #include "common/units.hpp"
-#include "online/terminal_text.hpp"
+#include "common/terminal_text.hpp"
 
 namespace marvane {
 namespace {

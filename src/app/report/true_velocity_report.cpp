@@ -9,7 +9,7 @@
 #include "app/report/pdf_refusal.hpp"
 #include "app/report/streams.hpp"
 #include "common/units.hpp"
-#include "online/terminal_text.hpp"
+#include "common/terminal_text.hpp"
 
 namespace marvane {
 namespace {

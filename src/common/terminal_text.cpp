@@ -1,8 +1,20 @@
-#include "online/terminal_text.hpp"
+#include "common/terminal_text.hpp"
 
 #include "common/text.hpp"
 
 namespace marvane {
+
+namespace {
+
+bool is_control(char32_t cp) { return cp < 0x20 || (cp >= 0x7F && cp <= 0x9F); }
+
+// The characters that change the order in which a terminal shows text.
+bool is_bidi_format(char32_t cp) {
+  return cp == 0x061C || cp == 0x200E || cp == 0x200F || (cp >= 0x202A && cp <= 0x202E) ||
+         (cp >= 0x2066 && cp <= 0x2069);
+}
+
+}  // namespace
 
 std::string terminal_safe(std::string_view text, std::size_t max_chars) {
   std::string out;
@@ -16,8 +28,8 @@ std::string terminal_safe(std::string_view text, std::size_t max_chars) {
       ++pos;
       continue;
     }
-    const bool control = cp < 0x20 || (cp >= 0x7F && cp <= 0x9F);
-    if (!control || cp == U'\n' || cp == U'\t') {
+    const bool removed = (is_control(cp) && cp != U'\n' && cp != U'\t') || is_bidi_format(cp);
+    if (!removed) {
       out.append(text, pos, len);
       ++kept;
     }
