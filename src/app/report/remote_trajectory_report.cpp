@@ -167,8 +167,9 @@ std::string format_remote_trajectory_csv(const TrajectoryResponse& response, Uni
       if (i > 0) joined += ';';
       joined += terminal_safe(corrections[i]);
     }
-    // One cell, quoted when a correction holds a comma, quote or line break.
-    out.line(csv_cells({"ml_corrections", csv_field(joined), ""}));
+    // One cell, quoted when a correction holds a comma, quote or line break,
+    // and never read as a formula.
+    out.line(csv_cells({"ml_corrections", csv_service_field(joined), ""}));
   }
   return std::move(out).text();
 }
