@@ -14,9 +14,7 @@ bool is_bidi_format(char32_t cp) {
          (cp >= 0x2066 && cp <= 0x2069);
 }
 
-}  // namespace
-
-std::string terminal_safe(std::string_view text, std::size_t max_chars) {
+std::string filtered(std::string_view text, std::size_t max_chars, bool keep_layout) {
   std::string out;
   out.reserve(text.size());
   std::size_t kept = 0;
@@ -28,7 +26,8 @@ std::string terminal_safe(std::string_view text, std::size_t max_chars) {
       ++pos;
       continue;
     }
-    const bool removed = (is_control(cp) && cp != U'\n' && cp != U'\t') || is_bidi_format(cp);
+    const bool layout = cp == U'\n' || cp == U'\t';
+    const bool removed = (is_control(cp) && !(keep_layout && layout)) || is_bidi_format(cp);
     if (!removed) {
       out.append(text, pos, len);
       ++kept;
@@ -36,6 +35,14 @@ std::string terminal_safe(std::string_view text, std::size_t max_chars) {
     pos += len;
   }
   return out;
+}
+
+}  // namespace
+
+std::string terminal_safe(std::string_view text, std::size_t max_chars) { return filtered(text, max_chars, true); }
+
+std::string terminal_safe_line(std::string_view text, std::size_t max_chars) {
+  return filtered(text, max_chars, false);
 }
 
 }  // namespace marvane

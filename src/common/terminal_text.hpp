@@ -18,4 +18,8 @@ namespace marvane {
 /// stored. Bytes that are not UTF-8 are removed as well.
 std::string terminal_safe(std::string_view text, std::size_t max_chars = static_cast<std::size_t>(-1));
 
+/// As terminal_safe, for a text shown within one line (a warning, a box
+/// line): line feeds and tabs are removed too.
+std::string terminal_safe_line(std::string_view text, std::size_t max_chars = static_cast<std::size_t>(-1));
+
 }  // namespace marvane

@@ -44,6 +44,12 @@ TEST(TerminalSafe, RemovesWhatCouldRewriteTheScreen) {
 TEST(TerminalSafe, LimitCountsKeptCharacters) {
   EXPECT_EQ(terminal_safe("\x1b\xE2\x80\xAE" "ab\xC2\xB0" "cd", 3), "ab\xC2\xB0");
   EXPECT_EQ(terminal_safe("abc", 0), "");
+  EXPECT_EQ(terminal_safe_line("\na\tb\n\x1b" "cd", 3), "abc");
+}
+
+TEST(TerminalSafe, OneLineFormDropsLineFeedsAndTabsToo) {
+  EXPECT_EQ(terminal_safe_line("l1\nl2\tend\r\n"), "l1l2end");
+  EXPECT_EQ(terminal_safe_line("\x1b]0;t\x07" "\xE2\x81\xA7" "a\xC2\xB0"), "]0;ta\xC2\xB0");
 }
 
 }  // namespace

@@ -25,9 +25,7 @@ constexpr std::size_t kComparedPoints = 10;
 // A service text for one box line: no control character at all, line feeds
 // and tabs included, so it can neither move the cursor nor break the frame.
 std::string one_line(const std::string& text, std::size_t max_chars = static_cast<std::size_t>(-1)) {
-  std::string kept = terminal_safe(text);
-  std::erase_if(kept, [](char c) { return c == '\n' || c == '\t'; });
-  return terminal_safe(kept, max_chars);
+  return terminal_safe_line(text, max_chars);
 }
 
 std::string percent(double fraction) { return fixed_right(fraction * units::kPercentPerFraction, 8, 1); }
