@@ -15,9 +15,9 @@
 
 #include "common/environment.hpp"
 #include "common/strict_record.hpp"
+#include "common/terminal_text.hpp"
 #include "common/text.hpp"
 #include "online/http_client.hpp"
-#include "common/terminal_text.hpp"
 
 namespace marvane {
 

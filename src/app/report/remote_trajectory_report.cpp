@@ -10,8 +10,8 @@
 #include "app/report/display_units.hpp"
 #include "app/report/json.hpp"
 #include "app/report/streams.hpp"
-#include "common/units.hpp"
 #include "common/terminal_text.hpp"
+#include "common/units.hpp"
 
 namespace marvane {
 namespace {

@@ -8,8 +8,8 @@
 #include "app/report/json.hpp"
 #include "app/report/pdf_refusal.hpp"
 #include "app/report/streams.hpp"
-#include "common/units.hpp"
 #include "common/terminal_text.hpp"
+#include "common/units.hpp"
 
 namespace marvane {
 namespace {
