@@ -1,13 +1,37 @@
 // Feeds arbitrary bytes to the BC5D correction-table reader as a file, both
 // directly and through the folder's table manager; a table it accepts must
-// be whole, and the manager's factors stay within 0.5..1.5.
+// be whole, its name must come out of the one-line terminal filter as plain
+// characters, and the manager's factors stay within 0.5..1.5.
 
 #include <cstddef>
 #include <cstdint>
 #include <limits>
 
+#include "common/terminal_text.hpp"
+#include "common/text.hpp"
 #include "engine/bc_table_5d.hpp"
 #include "fuzz_files.hpp"
+
+namespace {
+
+// Whether a shown name could still move the cursor, break its line or turn
+// the reading direction: any control character, line feed and tab included,
+// any bidirectional formatting character, or bytes that are not UTF-8.
+bool unsafe_on_one_line(std::string_view text) {
+  for (std::size_t pos = 0; pos < text.size();) {
+    char32_t cp = 0;
+    const std::size_t len = marvane::decode_utf8(text, pos, cp);
+    if (len == 0) return true;
+    if (cp < 0x20 || (cp >= 0x7F && cp <= 0x9F) || cp == 0x061C || cp == 0x200E || cp == 0x200F ||
+        (cp >= 0x202A && cp <= 0x202E) || (cp >= 0x2066 && cp <= 0x2069)) {
+      return true;
+    }
+    pos += len;
+  }
+  return false;
+}
+
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using marvane::fuzz::broken;
@@ -25,6 +49,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                               t.current_velocities.size();
     if (t.num_drag_types == 0 || cells == 0 || t.data.size() != cells) broken("a loaded table is not whole");
     (void)t.dimensions_str();
+    if (unsafe_on_one_line(marvane::terminal_safe_line(t.api_version))) broken("a shown name is not plain text");
     for (const auto& q : queries) {
       for (const char* model : {"G1", "g7", "G8"}) (void)t.interpolate(model, q[0], q[1], q[2], q[3]);
     }

@@ -6,10 +6,16 @@
 #       runs the target NAME (e.g. csv_trajectory, or csv_trajectory_fuzz)
 #       for SECONDS, starting from the committed seeds in fuzz/corpus/NAME;
 #       new inputs go to build-fuzz/corpus/NAME, findings (crash-*, leak-*,
-#       timeout-*) to build-fuzz/artifacts/NAME/.
+#       timeout-*) to build-fuzz/artifacts/NAME/. An input that runs longer
+#       than 10 s counts as a hang (-timeout=10; a later -timeout given in the
+#       options wins).
 #   fuzz/run.sh --replay
-#       builds every target and runs each once over its committed seeds.
+#       builds every target and runs each once over its committed seeds,
+#       with the same 10 s limit per input.
 set -euo pipefail
+# Seconds one input may run before libFuzzer reports it as a hang; its own
+# default (1200 s) would hide every hang from a shorter campaign.
+timeout_seconds=10
 cd "$(dirname "$0")/.."
 
 build=build-fuzz
@@ -35,7 +41,7 @@ if [ "${1:-}" = "--replay" ]; then
   # The targets alone: the program and its loadable modules are not needed.
   cmake --build "$build" -j "$jobs" --target $(targets | sed 's/$/_fuzz/')
   for name in $(targets); do
-    if ! out="$("$build/fuzz/${name}_fuzz" -runs=0 "fuzz/corpus/$name" 2>&1)"; then
+    if ! out="$("$build/fuzz/${name}_fuzz" -runs=0 -timeout="$timeout_seconds" "fuzz/corpus/$name" 2>&1)"; then
       printf '%s\n' "$out" >&2
       echo "replay of $name failed" >&2
       exit 1
@@ -61,5 +67,5 @@ fi
 configure
 cmake --build "$build" -j "$jobs" --target "${name}_fuzz"
 mkdir -p "$build/corpus/$name" "$build/artifacts/$name"
-exec "$build/fuzz/${name}_fuzz" -max_total_time="$seconds" -artifact_prefix="$build/artifacts/$name/" \
-  -print_final_stats=1 "$@" "$build/corpus/$name" "fuzz/corpus/$name"
+exec "$build/fuzz/${name}_fuzz" -max_total_time="$seconds" -timeout="$timeout_seconds" \
+  -artifact_prefix="$build/artifacts/$name/" -print_final_stats=1 "$@" "$build/corpus/$name" "fuzz/corpus/$name"

@@ -1,8 +1,8 @@
 // Feeds arbitrary bytes to the reader of the remote trajectory answer, and
 // whatever it accepts to every display of it: the box with its point table,
 // the CSV, the JSON and the comparison box must neither fail nor let a
-// control character through (the line feeds that end lines and those kept
-// inside a quoted CSV cell aside).
+// control character or a bidirectional formatting character through (the
+// line feeds that end lines and those kept inside a quoted CSV cell aside).
 
 #include <cstddef>
 #include <cstdint>
@@ -25,7 +25,9 @@ bool has_control(std::string_view text, bool allow_tab) {
     const std::size_t len = marvane::decode_utf8(text, pos, cp);
     if (len == 0) return true;  // not UTF-8 either
     const bool control = cp < 0x20 || (cp >= 0x7F && cp <= 0x9F);
-    if (control && cp != U'\n' && !(allow_tab && cp == U'\t')) return true;
+    const bool bidi = cp == 0x061C || cp == 0x200E || cp == 0x200F || (cp >= 0x202A && cp <= 0x202E) ||
+                      (cp >= 0x2066 && cp <= 0x2069);
+    if (bidi || (control && cp != U'\n' && !(allow_tab && cp == U'\t'))) return true;
     pos += len;
   }
   return false;

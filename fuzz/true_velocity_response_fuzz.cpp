@@ -6,8 +6,8 @@
 #include <cstdlib>
 #include <string_view>
 
+#include "common/terminal_text.hpp"
 #include "common/text.hpp"
-#include "online/terminal_text.hpp"
 #include "online/true_velocity.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

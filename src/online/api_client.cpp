@@ -2,7 +2,7 @@
 
 #include <cerrno>
 
-#include "online/terminal_text.hpp"
+#include "common/terminal_text.hpp"
 
 namespace marvane {
 

@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "common/loadable_module.hpp"
+#include "common/terminal_text.hpp"
 #include "common/text.hpp"
 #include "modules/curl/curl_module.h"
-#include "online/terminal_text.hpp"
 
 namespace marvane {
 

@@ -16,9 +16,9 @@
 #include "common/environment.hpp"
 #include "common/file_io.hpp"
 #include "common/strict_record.hpp"
+#include "common/terminal_text.hpp"
 #include "common/text.hpp"
 #include "online/http_client.hpp"
-#include "online/terminal_text.hpp"
 
 namespace marvane {
 

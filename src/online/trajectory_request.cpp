@@ -3,9 +3,9 @@
 #include <cmath>
 
 #include "common/number_text.hpp"
+#include "common/terminal_text.hpp"
 #include "common/units.hpp"
 #include "online/api_client.hpp"
-#include "online/terminal_text.hpp"
 
 namespace marvane {
 

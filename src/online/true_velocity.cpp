@@ -5,7 +5,7 @@
 
 #include "online/api_client.hpp"
 #include "common/strict_record.hpp"
-#include "online/terminal_text.hpp"
+#include "common/terminal_text.hpp"
 
 namespace marvane {
 

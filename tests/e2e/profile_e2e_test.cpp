@@ -104,6 +104,34 @@ TEST_F(ProfileE2e, SaveListShowDelete) {
             "Error: \"Profile 'x' not found. Use 'marvane profile list' to see available profiles.\"\n");
 }
 
+// A profile file is text from outside: its name, drag model and bullet reach
+// the terminal only as plain characters on their lines, in list, show and
+// when a trajectory loads the profile.
+TEST_F(ProfileE2e, FileTextsReachTheTerminalFiltered) {
+  fs::create_directories(profiles());
+  std::ofstream(profiles() / "odd.json")
+      << R"({"name": "x\u001b]0;owned\u0007\u001b[2Jy\n\u202Ez", "velocity": 2800.0, "bc": 0.5, "mass": 168.0,)"
+      << R"( "diameter": 0.308, "drag_model": "G1\u001bc\t", "twist_rate": null, "sight_height": null,)"
+      << R"( "zero_distance": null, "bullet_name": "\u2066SMK\r\u0000"})";
+  const RunResult listed = marvane({"profile", "list"});
+  ASSERT_EQ(listed.status, 0) << listed.err;
+  EXPECT_TRUE(has_line(lines(listed.out), "│ x]0;owned[2Jyz     │   2800 │ 0.500 │  168.0 │    0.308 │ G1c      │"))
+      << listed.out;
+  const RunResult shown = marvane({"profile", "show", "odd"});
+  ASSERT_EQ(shown.status, 0) << shown.err;
+  const std::vector<std::string> show_lines = lines(shown.out);
+  EXPECT_TRUE(has_line(show_lines, "Profile: x]0;owned[2Jyz")) << shown.out;
+  EXPECT_TRUE(has_line(show_lines, "║  Drag model:           G1c             ║")) << shown.out;
+  EXPECT_TRUE(has_line(show_lines, "║  Bullet:        SMK                       ║")) << shown.out;
+  const RunResult loaded = marvane({"trajectory", "--saved-profile", "odd"});
+  ASSERT_EQ(loaded.status, 0) << loaded.err;
+  EXPECT_TRUE(has_line(lines(loaded.err), "Loaded saved profile 'x]0;owned[2Jyz'")) << loaded.err;
+  for (const std::string* out : {&listed.out, &shown.out, &loaded.err}) {
+    EXPECT_EQ(out->find_first_of(std::string("\x1b\x07\r\t\0", 5)), std::string::npos);
+    EXPECT_EQ(out->find("\xE2\x80\xAE"), std::string::npos);
+  }
+}
+
 TEST_F(ProfileE2e, EmptyListCreatesTheFolder) {
   RunResult listed = marvane({"profile", "list"});
   ASSERT_EQ(listed.status, 0) << listed.err;

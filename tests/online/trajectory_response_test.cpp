@@ -137,5 +137,40 @@ TEST(TrajectoryResponse, Failures) {
   EXPECT_NE(r.error().find("line 1"), std::string::npos) << r.error();
 }
 
+// Nesting is bounded wherever it appears, so a body of brackets costs no
+// more than its text; a reasonable depth in an ignored member still reads.
+TEST(TrajectoryResponse, DeepNestingIsRefused) {
+  const std::size_t mib = std::size_t{1} << 20;
+  auto nested = [](std::size_t depth) { return std::string(depth, '[') + std::string(depth, ']'); };
+  const std::string refused[] = {
+      std::string(mib, '['),
+      R"({"trajectory": [], "x": )" + std::string(mib, '[') + "}",
+      R"({"trajectory": [{"distance": )" + std::string(mib / 8, '{') + "}",
+      R"({"trajectory": [], "x": )" + nested(200) + "}",
+  };
+  for (const std::string& text : refused) {
+    const auto r = read_trajectory_response(text);
+    ASSERT_FALSE(r.ok()) << text.substr(0, 40);
+    EXPECT_EQ(r.error().rfind("JSON parse error: ", 0), 0u) << r.error();
+  }
+  const TrajectoryResponse r =
+      read_ok(R"({"x": )" + nested(100) + R"(, "trajectory": [{"distance": 1, "velocity": 2}]})");
+  EXPECT_EQ(r.trajectory.size(), 1u);
+}
+
+// A key given twice counts as its last occurrence, as in any JSON object.
+TEST(TrajectoryResponse, RepeatedKeysTakeTheLast) {
+  const TrajectoryResponse r = read_ok(R"({"trajectory": 1, "trajectory": [
+      {"distance": {"value": 1}, "distance": "x", "velocity": 2},
+      {"distance": {"value": 1, "value": 3}, "velocity": 2, "time": 1, "time": {"value": 4}}],
+      "results": {"time_of_flight": 9}, "results": {"barrel_angle": 0},
+      "ml_corrections_applied": ["a"], "ml_corrections_applied": null, "corrections_applied": ["b"]})");
+  ASSERT_EQ(r.trajectory.size(), 1u);
+  EXPECT_DOUBLE_EQ(r.trajectory[0].distance, 3 * 0.9144);
+  EXPECT_EQ(r.trajectory[0].time, 4.0);
+  EXPECT_EQ(r.time_of_flight, 4.0);  // the first results block was replaced
+  EXPECT_FALSE(r.ml_corrections_applied);
+}
+
 }  // namespace
 }  // namespace marvane

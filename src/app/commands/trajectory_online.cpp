@@ -7,10 +7,10 @@
 #include "app/report/remote_trajectory_report.hpp"
 #include "app/report/streams.hpp"
 #include "cli/value_words.hpp"
+#include "common/terminal_text.hpp"
 #include "common/units.hpp"
 #include "engine/trajectory_solver.hpp"
 #include "online/api_client.hpp"
-#include "online/terminal_text.hpp"
 #include "online/tos_consent.hpp"
 
 namespace marvane {

@@ -5,6 +5,7 @@
 #include "app/inputs/model_choice.hpp"
 #include "app/inputs/unit_converter.hpp"
 #include "common/number_text.hpp"
+#include "common/terminal_text.hpp"
 #include "common/units.hpp"
 #include "engine/bc_table.hpp"
 #include "engine/bc_table_5d.hpp"
@@ -76,8 +77,9 @@ std::optional<BcCorrectionOutcome> apply_bc5d_table(const BcCorrectionInputs& in
   Bc5dTableManager& manager = *tables;
   if (auto table = manager.get_table(inputs.caliber_in); table.ok()) {
     const Bc5dTable& t = *table.value();
+    // The name comes from the file, which a table server may have supplied.
     diagnostics.line("BC5D Table: Loaded caliber " + format_fixed(t.caliber, 3) + " (v" + std::to_string(t.version) +
-                     ", API " + t.api_version + ", " + t.dimensions_str() + ")");
+                     ", API " + terminal_safe_line(t.api_version) + ", " + t.dimensions_str() + ")");
   }
 
   const char* model = drag_model_name(inputs.drag_model);

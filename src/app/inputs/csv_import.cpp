@@ -3,6 +3,7 @@
 #include "app/inputs/csv_reader.hpp"
 #include "common/levenshtein.hpp"
 #include "common/number_text.hpp"
+#include "common/terminal_text.hpp"
 #include "common/text.hpp"
 #include "common/unicode_case.hpp"
 
@@ -69,8 +70,9 @@ Result<CsvRow, std::string> load_csv_row(const std::string& path, std::string_vi
     }
   }
   for (const auto& c : corrections) {
-    diagnostics.line("Warning: Column '" + std::string(trim_unicode(c.heading)) + "' not recognized - did you mean '" +
-                     c.substituted + "'? Using " + c.substituted + ".");
+    // The heading is the file's text: shown only as plain characters.
+    diagnostics.line("Warning: Column '" + std::string(trim_unicode(terminal_safe_line(c.heading))) +
+                     "' not recognized - did you mean '" + c.substituted + "'? Using " + c.substituted + ".");
   }
   if (names.empty()) return make_err(std::string("CSV file has no header row"));
 

@@ -8,6 +8,7 @@
 #include "app/inputs/shot_check.hpp"
 #include "app/inputs/unit_converter.hpp"
 #include "common/number_text.hpp"
+#include "common/terminal_text.hpp"
 #include "common/text.hpp"
 #include "common/units.hpp"
 #include "engine/trajectory_solver.hpp"
@@ -146,7 +147,7 @@ Result<TrajectoryMerge, Stop> merge_trajectory_inputs(const commands::Trajectory
                        load_saved_profile(*a.saved_profile, context).map_error([](const AppError& error) {
                          return Stop::with_line("Error loading saved profile: " + error.display);
                        }));
-    diagnostics.line("Loaded saved profile '" + loaded.name + "'");
+    diagnostics.line("Loaded saved profile '" + terminal_safe_line(loaded.name) + "'");  // the file's text
     m.sources.profile = convert_profile_units(loaded, context.units);
   }
 

@@ -32,4 +32,15 @@ std::string csv_field(std::string_view text) {
   return quoted;
 }
 
+std::string csv_service_field(std::string_view text) {
+  if (text.empty() || std::string_view("=+-@\t\r").find(text.front()) == std::string_view::npos) {
+    return csv_field(text);
+  }
+  // Appended, not concatenated: g++ 12 warns falsely (-Wrestrict) of the
+  // concatenation in Release builds.
+  std::string neutral(1, '\'');
+  neutral += text;
+  return csv_field(neutral);
+}
+
 }  // namespace marvane

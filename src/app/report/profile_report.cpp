@@ -1,12 +1,16 @@
 #include "app/report/profile_report.hpp"
 
 #include "app/report/console.hpp"
+#include "common/terminal_text.hpp"
 
 namespace marvane {
 
 namespace {
 
 std::string row_value(double value, int decimals) { return fixed_right(value, 10, decimals); }
+
+// A text of the profile file, shown within one table or box line.
+std::string shown(const std::string& text) { return terminal_safe_line(text); }
 
 }  // namespace
 
@@ -20,9 +24,9 @@ std::string format_profile_list(const std::vector<ProfileData>& profiles) {
   out += "│ Name               │ Vel    │ BC    │ Mass   │ Diameter │ Drag     │\n";
   out += "├────────────────────┼────────┼───────┼────────┼──────────┼──────────┤\n";
   for (const auto& p : profiles) {
-    out += "│ " + pad_right(p.name, 18) + " │" + fixed_right(p.velocity, 7, 0) + " │" +
+    out += "│ " + pad_right(shown(p.name), 18) + " │" + fixed_right(p.velocity, 7, 0) + " │" +
            fixed_right(p.bc, 6, 3) + " │" + fixed_right(p.mass, 7, 1) + " │" +
-           fixed_right(p.diameter, 9, 3) + " │ " + pad_right(p.drag_model, 8) + " │\n";
+           fixed_right(p.diameter, 9, 3) + " │ " + pad_right(shown(p.drag_model), 8) + " │\n";
   }
   out += "└────────────────────┴────────┴───────┴────────┴──────────┴──────────┘\n";
   return out;
@@ -39,16 +43,16 @@ std::string format_profile_show(const ProfileData& p) {
     return cell;
   };
   const std::string plain = "             ║\n";
-  std::string out = "\nProfile: " + p.name + "\n" + box_top() + "\n";
+  std::string out = "\nProfile: " + shown(p.name) + "\n" + box_top() + "\n";
   out += "║  Velocity:      " + row_value(p.velocity, 1) + unit("fps", "m/s");
   out += "║  BC:            " + row_value(p.bc, 4) + plain;
   out += "║  Mass:          " + row_value(p.mass, 1) + unit("gr", "g");
   out += "║  Diameter:      " + row_value(p.diameter, 3) + unit("in", "mm");
-  out += "║  Drag model:    " + pad_left(p.drag_model, 10) + plain;
+  out += "║  Drag model:    " + pad_left(shown(p.drag_model), 10) + plain;
   if (p.twist_rate) out += "║  Twist rate:    " + row_value(*p.twist_rate, 1) + plain;
   if (p.sight_height) out += "║  Sight height:  " + row_value(*p.sight_height, 2) + unit("in", "mm");
   if (p.zero_distance) out += "║  Zero distance: " + row_value(*p.zero_distance, 0) + unit("yd", "m");
-  if (p.bullet_name) out += "║  Bullet:        " + pad_right(*p.bullet_name, 24) + "  ║\n";
+  if (p.bullet_name) out += "║  Bullet:        " + pad_right(shown(*p.bullet_name), 24) + "  ║\n";
   if (p.wind_speed) out += "║  Wind speed:    " + row_value(*p.wind_speed, 1) + unit("mph", "m/s");
   if (p.wind_direction) out += "║  Wind dir:      " + row_value(*p.wind_direction, 1) + "°            ║\n";
   if (p.shooting_angle) out += "║  Shoot angle:   " + row_value(*p.shooting_angle, 1) + "°            ║\n";

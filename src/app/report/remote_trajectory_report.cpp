@@ -10,8 +10,8 @@
 #include "app/report/display_units.hpp"
 #include "app/report/json.hpp"
 #include "app/report/streams.hpp"
+#include "common/terminal_text.hpp"
 #include "common/units.hpp"
-#include "online/terminal_text.hpp"
 
 namespace marvane {
 namespace {
@@ -25,9 +25,7 @@ constexpr std::size_t kComparedPoints = 10;
 // A service text for one box line: no control character at all, line feeds
 // and tabs included, so it can neither move the cursor nor break the frame.
 std::string one_line(const std::string& text, std::size_t max_chars = static_cast<std::size_t>(-1)) {
-  std::string kept = terminal_safe(text);
-  std::erase_if(kept, [](char c) { return c == '\n' || c == '\t'; });
-  return terminal_safe(kept, max_chars);
+  return terminal_safe_line(text, max_chars);
 }
 
 std::string percent(double fraction) { return fixed_right(fraction * units::kPercentPerFraction, 8, 1); }
@@ -167,8 +165,9 @@ std::string format_remote_trajectory_csv(const TrajectoryResponse& response, Uni
       if (i > 0) joined += ';';
       joined += terminal_safe(corrections[i]);
     }
-    // One cell, quoted when a correction holds a comma, quote or line break.
-    out.line(csv_cells({"ml_corrections", csv_field(joined), ""}));
+    // One cell, quoted when a correction holds a comma, quote or line break,
+    // and never read as a formula.
+    out.line(csv_cells({"ml_corrections", csv_service_field(joined), ""}));
   }
   return std::move(out).text();
 }

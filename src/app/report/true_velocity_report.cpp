@@ -8,8 +8,8 @@
 #include "app/report/json.hpp"
 #include "app/report/pdf_refusal.hpp"
 #include "app/report/streams.hpp"
+#include "common/terminal_text.hpp"
 #include "common/units.hpp"
-#include "online/terminal_text.hpp"
 
 namespace marvane {
 namespace {
@@ -36,17 +36,6 @@ std::string one_line(const std::string& text) {
     if (c == '\n' || c == '\t') c = ' ';
   }
   return safe;
-}
-
-std::string csv_text_cell(const std::string& text) {
-  std::string cell = one_line(text);
-  if (cell.find_first_of(",\"") == std::string::npos) return cell;
-  std::string quoted = "\"";
-  for (const char c : cell) {
-    if (c == '"') quoted += '"';
-    quoted += c;
-  }
-  return quoted + "\"";
 }
 
 }  // namespace
@@ -110,7 +99,7 @@ std::string format_true_velocity_csv(const TruingReport& report) {
       report.velocity_unit,
       report.has_adjustment ? fixed(display_adjustment(report), 1) : std::string(),
       report.has_percentage ? fixed(report.adjustment_percent, 2) : std::string(),
-      csv_text_cell(report.confidence),
+      csv_service_field(one_line(report.confidence)),
       std::to_string(report.iterations),
       fixed(report.final_error_mil, 4),
       fixed(report.calculated_drop_mil, 2),

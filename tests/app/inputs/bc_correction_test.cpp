@@ -151,6 +151,32 @@ TEST_F(BcCorrection, Bc5dFolderGivesLadderAndMuzzleFactorAtTheBaseBc) {
   EXPECT_EQ(lines[5].substr(0, 17), "Effective values:");
 }
 
+// The table's 16-byte name reaches the terminal only as plain characters on
+// its one line.
+TEST_F(BcCorrection, Bc5dTableNameIsShownFiltered) {
+  struct Case {
+    std::string name;
+    const char* shown;
+  };
+  const Case cases[] = {
+      {"\x1b]0;own\x07\x1b[2J\nA", "]0;own[2JA"},
+      {std::string("a\0b\tc\r\nd\x1b" "c", 10), "abcdc"},
+      {"\xE2\x80\xAE" "dlrow" "\xE2\x81\xA6", "dlrow"},
+      {"API 2.1", "API 2.1"},
+  };
+  for (const Case& c : cases) {
+    test_support::write_bytes(bc5d_dir / "bc5d_308.bin", test_fixtures::bc5d_fixture_bytes(0.308f, c.name));
+    BcCorrectionInputs in = imperial_inputs();
+    in.bc_table_dir = bc5d_dir;
+    CapturedDiagnostics log;
+    (void)apply_bc_correction_tables(in, kNoEnvironment, log);
+    const auto lines = test_support::lines(log.text());
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines[0], std::string("BC5D Table: Loaded caliber 0.308 (v2, API ") + c.shown +
+                            ", 2x2x2x2x2 (weight x bc x muzzle_vel x current_vel x drag_types))");
+  }
+}
+
 TEST_F(BcCorrection, Bc5dFolderWithoutTheCaliberAppliesNothing) {
   BcCorrectionInputs in = imperial_inputs();
   in.caliber_in = 0.264;

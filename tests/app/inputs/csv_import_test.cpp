@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <string>
+#include <utility>
 
 #include "app/inputs/csv_reader.hpp"
 #include "support/temp_dir.hpp"
@@ -78,6 +79,24 @@ TEST_F(CsvFiles, LoadsTheMatchingRowWithWarningsForNearHeadings) {
   ASSERT_TRUE(short_row.ok());
   EXPECT_EQ(short_row->count("MV"), 0u);
   EXPECT_EQ(short_row->at("NOTES"), "plain");
+}
+
+// A heading is the file's text: the warning that echoes it shows only plain
+// characters on its one line.
+TEST_F(CsvFiles, HeadingWarningsShowPlainCharactersOnly) {
+  const std::pair<std::string, std::string> headings[] = {
+      {"VELOCITY\x1b" "c", "VELOCITYc"},
+      {"\x1bVELOCTY", "VELOCTY"},
+      {"\"VEL\nOCITY\"", "VELOCITY"},
+      {"VELOC\xE2\x80\xAEITY\xC2\x9B", "VELOCITY"},  // right-to-left override, C1 CSI
+  };
+  for (const auto& [heading, shown] : headings) {
+    const std::string path = write("h.csv", "NAME," + heading + "\nr,2700\n");
+    CapturedDiagnostics warnings;
+    ASSERT_TRUE(load_csv_row(path, "r", warnings).ok());
+    EXPECT_EQ(warnings.text(),
+              "Warning: Column '" + shown + "' not recognized - did you mean 'VELOCITY'? Using VELOCITY.\n");
+  }
 }
 
 TEST_F(CsvFiles, LineEndingsBomAndRaggedRows) {

@@ -193,6 +193,26 @@ TEST(RemoteTrajectoryReport, ServiceTextsCannotShiftColumnsOrReachTheTerminalRaw
   EXPECT_EQ(remote_trajectory_json(r, false)["ml_corrections_applied"][3], "[2Jclear");
 }
 
+// Corrections go into one cell that a spreadsheet must not run, also when
+// the formula sign only comes to the front once control characters are gone.
+TEST(RemoteTrajectoryReport, CsvCorrectionsNeverStartAFormula) {
+  struct Case {
+    std::vector<std::string> corrections;
+    const char* line;
+  };
+  const Case cases[] = {
+      {{"=HYPERLINK(\"http://x\")", "b"}, "ml_corrections,\"'=HYPERLINK(\"\"http://x\"\");b\","},
+      {{"@SUM(1+1)*cmd|' /C calc'!A0"}, "ml_corrections,'@SUM(1+1)*cmd|' /C calc'!A0,"},
+      {{"\x1b-1+1"}, "ml_corrections,'-1+1,"},
+      {{"drag", "=1"}, "ml_corrections,drag;=1,"},
+  };
+  for (const Case& c : cases) {
+    TrajectoryResponse r;
+    r.ml_corrections_applied = c.corrections;
+    EXPECT_EQ(lines(format_remote_trajectory_csv(r, UnitSystem::Metric, false)).back(), c.line);
+  }
+}
+
 TEST(RemoteTrajectoryReport, ComparisonRows) {
   TrajectoryResponse r = full_response();
   r.ml_corrections_applied = std::vector<std::string>{"a correction that is longer than thirty-two characters"};

@@ -137,6 +137,26 @@ TEST(TrueVelocityReport, TheServicesConfidenceWordStaysOnePlainCell) {
   EXPECT_EQ(true_velocity_json(r)["confidence"], r.confidence);
 }
 
+TEST(TrueVelocityReport, TheConfidenceCellNeverStartsAFormula) {
+  struct Case {
+    const char* confidence;
+    const char* cell;
+  };
+  const Case cases[] = {
+      {"=HYPERLINK(\"http://x\")", "\"'=HYPERLINK(\"\"http://x\"\")\""},
+      {"@SUM(1+1)*cmd|' /C calc'!A0", "'@SUM(1+1)*cmd|' /C calc'!A0"},
+      {"\x07+high", "'+high"},
+      {"-", "'-"},
+      {"high-ish", "high-ish"},
+  };
+  for (const Case& c : cases) {
+    TruingReport r = full_report();
+    r.confidence = c.confidence;
+    EXPECT_EQ(test_support::lines(format_true_velocity_csv(r))[1],
+              std::string("2812.3,fps,12.3,0.44,") + c.cell + ",13,-0.0073,4.21,true");
+  }
+}
+
 TEST(TrueVelocityReport, PdfIsRefused) {
   CapturedDiagnostics log;
   const Outcome shown = display_true_velocity_result(full_report(), OutputFormat::Pdf, log);
