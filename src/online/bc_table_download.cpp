@@ -13,6 +13,7 @@
 
 #include "common/file_io.hpp"
 #include "common/number_text.hpp"
+#include "common/terminal_text.hpp"
 #include "common/text.hpp"
 #include "common/units.hpp"
 #include "engine/bc_table_5d.hpp"
@@ -33,26 +34,12 @@ constexpr std::size_t kShownParserChars = 300;
 
 std::string os_text(int error) { return std::system_category().message(error); }
 
-// Text from the server, fit for one line of a warning: without control
-// characters (line feeds and tabs included) or bytes that are not UTF-8,
-// and cut to a bounded length.
+// Text from the server, fit for one line of a warning: filtered as every
+// server text shown on a terminal, and cut to a bounded length with "..."
+// where the text went on.
 std::string shown(std::string_view text, std::size_t max_chars = kShownChars) {
-  std::string safe;
-  std::size_t kept = 0;
-  for (std::size_t pos = 0; pos < text.size();) {
-    char32_t cp = 0;
-    const std::size_t len = decode_utf8(text, pos, cp);
-    if (len == 0) {
-      ++pos;
-      continue;
-    }
-    if (!(cp < 0x20 || (cp >= 0x7F && cp <= 0x9F))) {
-      if (kept == max_chars) return safe + "...";
-      safe.append(text, pos, len);
-      ++kept;
-    }
-    pos += len;
-  }
+  std::string safe = terminal_safe_line(text, max_chars);
+  if (terminal_safe_line(text, max_chars + 1).size() > safe.size()) safe += "...";
   return safe;
 }
 

@@ -102,6 +102,8 @@ TEST(Bc5dManifestReader, RefusesManifestsWithTheFirstFailingCheck) {
        "Manifest parse error: Missing 'crc32' for caliber 308"},
       // A key from the server is shown on one line without control characters.
       {R"({"tables": {"3\u001b[2J\n08": 0}})", "Manifest parse error: Missing 'file' for caliber 3[2J08"},
+      // ... nor characters that reorder what follows them.
+      {R"({"tables": {"3\u202e80\u2066": 0}})", "Manifest parse error: Missing 'file' for caliber 380"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);
