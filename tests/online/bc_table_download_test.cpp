@@ -104,6 +104,11 @@ TEST(Bc5dManifestReader, RefusesManifestsWithTheFirstFailingCheck) {
       {R"({"tables": {"3\u001b[2J\n08": 0}})", "Manifest parse error: Missing 'file' for caliber 3[2J08"},
       // ... nor characters that reorder what follows them.
       {R"({"tables": {"3\u202e80\u2066": 0}})", "Manifest parse error: Missing 'file' for caliber 380"},
+      // A long key is cut to 64 characters and marked as cut.
+      {"{\"tables\": {\"" + std::string(65, 'k') + "\": 0}}",
+       "Manifest parse error: Missing 'file' for caliber " + std::string(64, 'k') + "..."},
+      {"{\"tables\": {\"" + std::string(64, 'k') + "\": 0}}",
+       "Manifest parse error: Missing 'file' for caliber " + std::string(64, 'k')},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);
