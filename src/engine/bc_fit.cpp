@@ -15,9 +15,15 @@ constexpr double kCoarseStep = 0.01;
 constexpr double kFineStep = 0.001;
 constexpr double kScanSlack = 1e-9;
 constexpr double kLimitMargin = 0.011;
+// The objective's spread, as an RMS relative to the data's scale, below
+// which the data do not determine a BC: 0.01 MIL for drops. Well above the
+// zero search's own scatter (about 0.1 mm at the zero range), well below
+// what any shooter measures.
+constexpr double kFlatRelativeRms = 1e-5;
 
 struct ScanState {
   double best_score = std::numeric_limits<double>::max();
+  double worst_score = std::numeric_limits<double>::lowest();
   std::optional<double> best_bc;
 
   // Scans [from, to] with a running sum, so the trial values carry the
@@ -25,10 +31,12 @@ struct ScanState {
   void scan(const BcObjective& objective, double from, double to, double step) {
     for (double b = from; b <= to + kScanSlack; b += step) {
       const std::optional<double> score = objective(b);
-      if (score && *score < best_score) {
+      if (!score) continue;
+      if (*score < best_score) {
         best_score = *score;
         best_bc = b;
       }
+      worst_score = std::fmax(worst_score, *score);
     }
   }
 };
@@ -102,7 +110,8 @@ std::optional<double> bc_fit_objective(const BcFitContext& context, double trial
 
 Result<BcFitEstimate, MarvaneError> scan_bc_fit(DragModel drag_model,
                                                 std::size_t measurement_count,
-                                                const BcObjective& objective) {
+                                                const BcObjective& objective,
+                                                double flat_rms) {
   const bool g7 = drag_model == DragModel::G7;
   const double minimum = g7 ? 0.05 : 0.1;
   const double maximum = g7 ? 0.7 : 1.2;
@@ -122,6 +131,14 @@ Result<BcFitEstimate, MarvaneError> scan_bc_fit(DragModel drag_model,
   estimate.rms = std::sqrt(state.best_score / static_cast<double>(measurement_count));
   estimate.at_search_limit =
       estimate.bc >= maximum - kLimitMargin || estimate.bc <= minimum + kLimitMargin;
+  // Scores are sums of squared residuals r: models that differ from the
+  // best one by d change the score by Σ(2·r·d + d²), at most
+  // 2·√(best)·√(Σd²) + Σd². The fit is undetermined when the scores stay
+  // within that bound for an RMS of d no greater than flat_rms.
+  const double n = static_cast<double>(measurement_count);
+  const double spread_bound =
+      n * flat_rms * flat_rms + 2.0 * std::sqrt(std::fmax(state.best_score, 0.0) * n) * flat_rms;
+  estimate.undetermined = state.worst_score - state.best_score <= spread_bound;
   return estimate;
 }
 
@@ -129,8 +146,13 @@ Result<BcFitEstimate, MarvaneError> estimate_bc_fit(const BcFitContext& context)
   if (context.measurements.empty()) {
     return make_err(MarvaneError("No data points provided for BC estimation."));
   }
+  double scale = std::fabs(context.muzzle_velocity);
+  if (context.basis == BcFitBasis::Drop) {
+    scale = 0.0;
+    for (const auto& measurement : context.measurements) scale = std::fmax(scale, std::fabs(measurement.first));
+  }
   return scan_bc_fit(context.drag_model, context.measurements.size(),
-                     [&](double bc) { return bc_fit_objective(context, bc); });
+                     [&](double bc) { return bc_fit_objective(context, bc); }, kFlatRelativeRms * scale);
 }
 
 }  // namespace marvane::cli_api

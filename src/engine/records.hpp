@@ -202,6 +202,16 @@ struct AerodynamicJump {
   double stability_ratio = 0.0;
 };
 
+/// Why an integration run stopped.
+enum class TrajectoryEnd : std::uint8_t {
+  RangeLimit,    ///< the downrange position reached the solver's range limit
+  StopDistance,  ///< a stored point reached the caller's stop distance
+  Ground,        ///< the height fell to the ground threshold
+  TimeCap,       ///< the flight time reached the time cap
+  StepCap,       ///< the adaptive integrator used up its step budget
+  NotFinite,     ///< the state stopped being a number
+};
+
 struct TrajectoryResult {
   std::optional<double> min_pitch_damping;
   std::optional<double> transonic_mach;
@@ -216,6 +226,8 @@ struct TrajectoryResult {
   double time_of_flight = 0.0;
   double impact_velocity = 0.0;
   double impact_energy = 0.0;
+  /// How the run ended; the last point is the last one stored before it.
+  TrajectoryEnd end = TrajectoryEnd::RangeLimit;
 
   // Interpolated (r, y, z) at downrange distance r; see the definition.
   std::optional<Vec3> position_at_range(double r) const;

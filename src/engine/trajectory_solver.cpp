@@ -160,6 +160,17 @@ class Run {
     return adaptive && steps >= kAdaptiveStepCap;
   }
 
+  // Which rule of `stops` ended a run that it ended, checked in its order.
+  TrajectoryEnd stop_reason(const State& s) const {
+    if (!(s.r.y > in_.ground_threshold)) {
+      return s.r.y <= in_.ground_threshold ? TrajectoryEnd::Ground : TrajectoryEnd::NotFinite;
+    }
+    if (!(s.t < kTimeCap)) {
+      return std::isnan(s.t) ? TrajectoryEnd::NotFinite : TrajectoryEnd::TimeCap;
+    }
+    return TrajectoryEnd::StepCap;
+  }
+
   // Stores the point and updates the figures taken along the flight; h is
   // the step about to be taken from it.
   void record(const State& s, double h) {
@@ -439,16 +450,20 @@ Result<TrajectoryResult, MarvaneError> TrajectorySolver::solve() const {
   // A stored point at or beyond the stop distance ends the run (NaN never does).
   const double stop_x = stop_distance.value_or(std::numeric_limits<double>::quiet_NaN());
   std::size_t steps = 0;
+  // Set where a loop breaks; otherwise one of the stop rules ended it.
+  std::optional<TrajectoryEnd> broke;
   if (adaptive) {
     double h = kAdaptiveFirstStep;
     while (!run.stops(state, steps, true)) {
       run.record(state, h);
       if (state.r.x >= stop_x) {
+        broke = TrajectoryEnd::StopDistance;
         break;
       }
       h = run.dormand_prince_step(state, h);
       ++steps;
       if (!(state.r.x < max_range)) {
+        broke = state.r.x >= max_range ? TrajectoryEnd::RangeLimit : TrajectoryEnd::NotFinite;
         break;
       }
     }
@@ -457,6 +472,7 @@ Result<TrajectoryResult, MarvaneError> TrajectorySolver::solve() const {
     while (!run.stops(state, steps, false)) {
       run.record(state, time_step);
       if (state.r.x >= stop_x) {
+        broke = TrajectoryEnd::StopDistance;
         break;
       }
       if (rk4) {
@@ -466,10 +482,12 @@ Result<TrajectoryResult, MarvaneError> TrajectorySolver::solve() const {
       }
       ++steps;
       if (!(state.r.x < max_range)) {
+        broke = state.r.x >= max_range ? TrajectoryEnd::RangeLimit : TrajectoryEnd::NotFinite;
         break;
       }
     }
   }
+  const TrajectoryEnd end = broke ? *broke : run.stop_reason(state);
 
   std::vector<TrajectoryPoint>& points = run.points();
   if (points.empty()) {
@@ -501,6 +519,7 @@ Result<TrajectoryResult, MarvaneError> TrajectorySolver::solve() const {
   result.impact_velocity = last.velocity;
   result.impact_energy = last.energy;
   result.max_height = run.max_height();
+  result.end = end;
 
   if (inputs.sample_trajectory) {
     trajectory_sampling::TrajectoryData& data = workspace().data;

@@ -172,6 +172,47 @@ TEST(EstimateBcE2e, BadInputsEndWithOneErrorLine) {
   }
 }
 
+TEST(EstimateBcE2e, DataNoBcChangesGiveNoEstimate) {
+  // Every zeroed path crosses the sight line at the zero range: drops
+  // measured only there fit every BC alike.
+  const std::string undetermined =
+      "Error: MarvaneError { message: \"The data cannot determine a BC: every trial BC fits them equally well. "
+      "Drops at the zero range are the same for every BC; add points at other distances.\" }\n";
+  const std::vector<std::vector<std::string>> flat = {
+      {"--data", "100,0", "--zero-range", "100"},
+      {"--data", "100,0", "--zero-range", "100", "--drag-model", "g7"},
+      {"--data", "100,0;100,0.5", "--zero-range", "100", "--drag-model", "both"},
+  };
+  for (const std::vector<std::string>& data : flat) {
+    for (const char* format : {"table", "json", "csv", "pdf"}) {
+      SCOPED_TRACE(data[1] + " " + format);
+      const RunResult r = run(with(kBullet, data, {"-o", format}));
+      EXPECT_EQ(r.status, 1);
+      EXPECT_EQ(r.out, "");
+      EXPECT_EQ(r.err, undetermined);
+    }
+  }
+
+  // Beside fits the data do determine, those fits are reported unreliable.
+  const Measurements m = g1_045_measurements(false);
+  const RunResult mixed = run(with(kBullet, {"--data", "100,0", "--zero-range", "100", "--velocity-data",
+                                             m.velocities, "-o", "json"}));
+  ASSERT_EQ(mixed.status, 0) << mixed.err;
+  const nlohmann::json j = nlohmann::json::parse(mixed.out);
+  ASSERT_EQ(j["variants"].size(), 4u);
+  const bool reliable[] = {false, true, false, true};  // G1 drop, G1 velocity, G7 drop, G7 velocity
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(j["variants"][i]["reliable"], reliable[i]) << i;
+  EXPECT_NEAR(j["variants"][1]["estimated_bc"].get<double>(), 0.45, 0.005);
+
+  const RunResult table = run(with(kBullet, {"--data", "100,0", "--zero-range", "100", "--velocity-data",
+                                             m.velocities, "--drag-model", "g1"}));
+  ASSERT_EQ(table.status, 0) << table.err;
+  const std::vector<std::string> shown = lines(table.out);
+  ASSERT_GE(shown.size(), 5u);
+  EXPECT_NE(shown[3].find("⚠ UNRELIABLE (data do not determine BC)"), std::string::npos) << table.out;
+  EXPECT_EQ(shown[4].find("UNRELIABLE"), std::string::npos) << table.out;
+}
+
 TEST(EstimateBcE2e, PdfIsRefusedAfterTheFits) {
   const RunResult r = run(with(kBullet, {"--data", "100,2;300,20", "-o", "pdf"}));
   EXPECT_EQ(r.status, 1);

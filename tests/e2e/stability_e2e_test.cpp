@@ -134,5 +134,41 @@ TEST(StabilityCommand, Errors) {
   }
 }
 
+TEST(StabilityCommand, FactorOutOfTheDoublesIsRefusedInEveryFormat) {
+  // Each input is finite, yet the rule overflows (huge mass, vanishing
+  // length) or becomes 0 / 0 (vanishing diameter): no rating is printed.
+  struct Case {
+    std::vector<std::string> args;
+    std::string err;
+  };
+  const Case cases[] = {
+      {{"stability", "-m", "1e308", "-d", "0.308", "-l", "1.2", "-t", "10"},
+       "Error: the stability factor is not a finite number (inf) for mass 1e+308 gr, diameter 0.308 in, length "
+       "1.2 in, twist 10 in per turn and velocity 2700 fps\n"},
+      {{"stability", "-m", "168", "-d", "1e-300", "-l", "1.2", "-t", "10"},
+       "Error: the stability factor is not a finite number (NaN) for mass 168 gr, diameter 1e-300 in, length 1.2 "
+       "in, twist 10 in per turn and velocity 2700 fps\n"},
+      {{"stability", "-m", "168", "-d", "0.308", "-l", "1e-308", "-t", "10"},
+       "Error: the stability factor is not a finite number (inf) for mass 168 gr, diameter 0.308 in, length "
+       "1e-308 in, twist 10 in per turn and velocity 2700 fps\n"},
+      {{"-u", "metric", "stability", "-m", "1e308", "-d", "7.8", "-l", "30", "-t", "254", "-v", "800"},
+       "Error: the stability factor is not a finite number (inf) for mass 1e+308 g, diameter 7.8 mm, length 30 "
+       "mm, twist 254 mm per turn and velocity 800 m/s\n"},
+  };
+  for (const Case& c : cases) {
+    for (const char* format : {"table", "pdf", "json", "csv"}) {
+      const RunResult r = run(with(c.args, {"-o", format}));
+      EXPECT_EQ(r.status, 1) << format;
+      EXPECT_EQ(r.out, "") << format;
+      EXPECT_EQ(r.err, c.err) << format;
+    }
+  }
+
+  // A zero length keeps its defined answer: Sg 0, unstable.
+  const RunResult zero = run({"stability", "-m", "168", "-d", "0.308", "-l", "0", "-t", "10", "-o", "csv"});
+  EXPECT_EQ(zero.status, 0) << zero.err;
+  EXPECT_EQ(e2e::lines(zero.out).at(1).substr(0, 14), "0.00,UNSTABLE,") << zero.out;
+}
+
 }  // namespace
 }  // namespace marvane::e2e

@@ -90,6 +90,48 @@ TEST(TrajectoryE2e, AssumedTwistNoteFollowsTheBox) {
   EXPECT_EQ(r.out.find("struck ground"), std::string::npos) << r.out;
 }
 
+TEST(TrajectoryE2e, GroundStrikeLineWhenTheRunEndsAtTheGround) {
+  // From the default 5 ft bore, the level shot meets the ground near 480 yd.
+  const std::vector<std::string> kLevel = {"trajectory", "-v", "2700", "-b", "0.475", "-m", "168", "-d", "0.308"};
+  const struct {
+    std::vector<std::string> more;
+    bool strike;
+  } cases[] = {
+      {{"--max-range", "1000"}, true},
+      {{"--max-range", "1000", "--use-rk4-fixed"}, true},
+      {{"--max-range", "1000", "--use-euler"}, true},
+      {{"--max-range", "300"}, false},
+      {{"--max-range", "1000", "--ignore-ground-impact"}, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.more.back());
+    const RunResult r = run(with(kLevel, c.more));
+    ASSERT_EQ(r.status, 0) << r.err;
+    const std::vector<std::string> out = lines(r.out);
+    if (!c.strike) {
+      EXPECT_EQ(r.out.find("struck ground"), std::string::npos) << r.out;
+      continue;
+    }
+    // The box's range and the strike name the same last point.
+    ASSERT_GE(out.size(), 2u);
+    EXPECT_EQ(out[out.size() - 2], "");
+    const std::string& strike = out.back();
+    ASSERT_EQ(strike.rfind("Bullet struck ground at ", 0), 0u) << r.out;
+    const double yd = std::stod(strike.substr(std::string("Bullet struck ground at ").size()));
+    EXPECT_EQ(strike.substr(strike.size() - 3), " yd");
+    EXPECT_GT(yd, 400.0);
+    EXPECT_LT(yd, 560.0);
+    EXPECT_NEAR(std::stod(out[3].substr(std::string("║ Max Range:         ").size())), yd, 0.5) << out[3];
+  }
+
+  // Only the console report has the line.
+  for (const char* format : {"json", "csv"}) {
+    const RunResult r = run(with(kLevel, {"--max-range", "1000", "-o", format}));
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out.find("struck"), std::string::npos) << format;
+  }
+}
+
 TEST(TrajectoryE2e, FullPointTableAndSampledTable) {
   RunResult r = run(with(kMetricShot, {"--ignore-ground-impact", "--full", "--sample-trajectory",
                                        "--sample-interval", "100"}));

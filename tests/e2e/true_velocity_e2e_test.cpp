@@ -2,7 +2,9 @@
 // service and its terms consent against a local test server, the fallback
 // and the BC5D table fetched with --bc-table-auto.
 
+#include <cmath>
 #include <cstdio>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -95,6 +97,40 @@ TEST_F(TrueVelocityCommand, OfflineTruesLocallyWithoutTouchingTheNetwork) {
   const json metric_report = json::parse(m.out);
   EXPECT_EQ(metric_report["velocity_unit"], "m/s");
   EXPECT_NEAR(metric_report["effective_velocity"].get<double>(), effective * 0.3048, 2.0);
+}
+
+TEST_F(TrueVelocityCommand, DropsOfAKnownVelocityTrueBackToIt) {
+  // The drops `trajectory` computes at 2700 fps, zeroed at 100 yd with a
+  // 2 in sight, sampled every 100 yd (91.44 m).
+  const RunResult path = run({"trajectory", "-v", "2700", "-b", "0.475", "-m", "175", "-d", "0.308", "--auto-zero",
+                              "100", "--sight-height", "2", "--max-range", "1050", "--ignore-ground-impact",
+                              "--sample-trajectory", "--sample-interval", "91.44", "--full", "-o", "csv"});
+  ASSERT_EQ(path.status, 0) << path.err;
+  std::map<int, double> drop_in;
+  for (const std::string& row : lines(path.out)) {
+    double yd = 0.0, inches = 0.0;
+    if (std::sscanf(row.c_str(), "%lf,%lf,", &yd, &inches) == 2) drop_in[static_cast<int>(std::lround(yd))] = inches;
+  }
+
+  // The search stops once the drop matches within 0.01 MIL, which is worth
+  // more velocity the closer the range.
+  const struct {
+    int range_yd;
+    double tolerance_fps;
+  } cases[] = {{300, 10.0}, {500, 6.0}, {700, 4.0}, {900, 3.0}, {1000, 3.0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.range_yd);
+    ASSERT_EQ(drop_in.count(c.range_yd), 1u) << path.out;
+    const double mil = drop_in[c.range_yd] * 0.0254 / (c.range_yd * 0.9144) * 1000.0;
+    char measured[32];
+    std::snprintf(measured, sizeof measured, "%.6f", mil);
+    const RunResult r = run_args({"true-velocity", "--measured-drop", measured, "--range", std::to_string(c.range_yd),
+                                  "-b", "0.475", "-m", "175", "-d", "0.308", "--offline", "-o", "json"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    const json report = json::parse(r.out);
+    EXPECT_NEAR(report["effective_velocity"].get<double>(), 2700.0, c.tolerance_fps) << r.out;
+    EXPECT_LT(std::abs(report["final_error_mil"].get<double>()), 0.01) << r.out;
+  }
 }
 
 TEST_F(TrueVelocityCommand, ValuesNoSearchCanFlyAreRefusedBeforeAnyRequest) {

@@ -31,6 +31,7 @@ TEST(BcFitScan, CoarseThenFineScanFindsTheMinimum) {
   EXPECT_NEAR(r->bc, 0.454, 1e-9);
   EXPECT_DOUBLE_EQ(r->rms, std::sqrt((r->bc - 0.4537) * (r->bc - 0.4537) / 4.0));
   EXPECT_FALSE(r->at_search_limit);
+  EXPECT_FALSE(r->undetermined);
   // 111 coarse trials 0.10 .. 1.20, then 21 fine trials around 0.45.
   ASSERT_EQ(bowl.trials.size(), 111u + 21u);
   EXPECT_EQ(bowl.trials.front(), 0.1);
@@ -103,6 +104,42 @@ TEST(BcFitScan, FirstOfEqualScoresWinsAndMissingScoresAreSkipped) {
             "correct.");
 }
 
+TEST(BcFitScan, AFlatObjectiveLeavesTheFitUndetermined) {
+  // Scores that differ by at most 1e-12 over the whole range: models within
+  // an RMS of 1e-5 of each other could give them, models that agree
+  // exactly could not.
+  const BcObjective ripple = [](double b) -> std::optional<double> { return 0.5e-12 * (1.0 + std::sin(40.0 * b)); };
+  auto flat = scan_bc_fit(DragModel::G1, 1, ripple, 1e-5);
+  ASSERT_TRUE(flat.ok());
+  EXPECT_TRUE(flat->undetermined);
+  auto strict = scan_bc_fit(DragModel::G1, 1, ripple);
+  ASSERT_TRUE(strict.ok());
+  EXPECT_FALSE(strict->undetermined);
+  // A constant objective is flat at any tolerance; a trial that scores
+  // nothing does not count as a different score.
+  auto constant = scan_bc_fit(DragModel::G7, 2, [](double b) -> std::optional<double> {
+    if (b > 0.5) return std::nullopt;
+    return 3.0;
+  });
+  ASSERT_TRUE(constant.ok());
+  EXPECT_TRUE(constant->undetermined);
+  // Far-off data (a best score of 1) let models that barely differ change
+  // the score by 2·√1·0.01 + 0.01² = 0.0201 through the cross term.
+  for (const auto& [rise, flat_expected] : {std::pair{0.02, true}, std::pair{0.021, false}}) {
+    const double top = rise;
+    auto lifted = scan_bc_fit(DragModel::G1, 1, [top](double b) -> std::optional<double> {
+      return b > 1.0 ? 1.0 + top : 1.0;
+    }, 0.01);
+    ASSERT_TRUE(lifted.ok());
+    EXPECT_EQ(lifted->undetermined, flat_expected) << rise;
+  }
+  // A real bowl is no flat objective.
+  Bowl bowl{0.45, {}};
+  auto bowl_fit = scan_bc_fit(DragModel::G1, 1, bowl.objective(), 0.01);
+  ASSERT_TRUE(bowl_fit.ok());
+  EXPECT_FALSE(bowl_fit->undetermined);
+}
+
 // A .308 168 gr bullet at 823 m/s under a non-standard sky.
 BcFitContext field_context(BcFitBasis basis) {
   BcFitContext ctx;
@@ -159,6 +196,7 @@ TEST(BcFitSolve, RecoversTheBcOfMeasuredVelocities) {
   EXPECT_NEAR(fit->bc, 0.45, 0.0015);
   EXPECT_LT(fit->rms, 1.0);
   EXPECT_FALSE(fit->at_search_limit);
+  EXPECT_FALSE(fit->undetermined);
 }
 
 TEST(BcFitSolve, RecoversTheBcOfZeroedDrops) {
@@ -172,6 +210,37 @@ TEST(BcFitSolve, RecoversTheBcOfZeroedDrops) {
   ASSERT_TRUE(fit.ok()) << fit.error().message;
   EXPECT_NEAR(fit->bc, 0.243, 0.0015);
   EXPECT_LT(fit->rms, 0.01);
+  EXPECT_FALSE(fit->undetermined);
+}
+
+TEST(BcFitSolve, DataNoBcChangesLeaveTheFitUndetermined) {
+  struct Case {
+    const char* what;
+    BcFitBasis basis;
+    std::vector<std::pair<double, double>> measurements;
+    bool undetermined;
+  };
+  const Case cases[] = {
+      // Every zeroed path crosses the sight line at the zero range.
+      {"drop at the zero range", BcFitBasis::Drop, {{100.0, 0.0}}, true},
+      {"drops at the zero range", BcFitBasis::Drop, {{100.0, 0.0}, {100.0, 0.01}}, true},
+      // A little way past the zero the BC already shows.
+      {"drop past the zero", BcFitBasis::Drop, {{100.0, 0.0}, {150.0, 0.03}}, false},
+      {"speed at 20 m", BcFitBasis::Velocity, {{20.0, 815.0}}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    BcFitContext ctx = field_context(c.basis);
+    if (c.basis == BcFitBasis::Drop) {
+      ctx.zero_distance = 100.0;
+      ctx.reference_height = ctx.sight_height;
+    }
+    ctx.measurements = c.measurements;
+    for (const auto& m : c.measurements) ctx.max_distance = std::fmax(ctx.max_distance, m.first);
+    auto fit = estimate_bc_fit(ctx);
+    ASSERT_TRUE(fit.ok()) << fit.error().message;
+    EXPECT_EQ(fit->undetermined, c.undetermined) << fit->bc;
+  }
 }
 
 TEST(BcFitSolve, ObjectiveNeedsEveryMeasurementReached) {

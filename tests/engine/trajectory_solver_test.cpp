@@ -46,6 +46,7 @@ TEST(TrajectorySolver, ReferenceShotAt1000Metres) {
   EXPECT_EQ(result.impact_energy, end.energy);
   EXPECT_DOUBLE_EQ(end.energy, 0.5 * 0.01 * end.velocity * end.velocity);
   EXPECT_EQ(result.max_height, 0.0);
+  EXPECT_EQ(result.end, TrajectoryEnd::RangeLimit);
   EXPECT_FALSE(result.sampled_points);
   EXPECT_FALSE(result.min_pitch_damping);
   EXPECT_FALSE(result.angular_motion);
@@ -172,6 +173,7 @@ TEST(TrajectorySolver, AdaptiveLandsOnTheRangeLimitByInterpolation) {
     const TrajectoryResult r = solve_ok(fixed);
     EXPECT_LT(r.points.back().position.x, 100.0);
     EXPECT_GT(r.points.back().position.x, 100.0 - 800.0 * 0.001 * 1.01);
+    EXPECT_EQ(r.end, TrajectoryEnd::RangeLimit);
   }
 }
 
@@ -192,6 +194,8 @@ TEST(TrajectorySolver, GroundThresholdEndsAtTheLastPointAbove) {
     EXPECT_EQ(grounded.points.back().time, free.points[n - 1].time);
     EXPECT_LE(free.points[n].position.y, 0.0);
     EXPECT_LT(grounded.max_range, 1000.0);
+    EXPECT_EQ(grounded.end, TrajectoryEnd::Ground);
+    EXPECT_EQ(free.end, TrajectoryEnd::RangeLimit);
   }
 }
 
@@ -205,6 +209,7 @@ TEST(TrajectorySolver, TimeCapEndsAShotThatNeverReachesTheRange) {
     EXPECT_LT(result.time_of_flight, 100.0);
     EXPECT_GT(result.time_of_flight, 99.98);
     EXPECT_LT(result.max_range, 1000.0);
+    EXPECT_EQ(result.end, TrajectoryEnd::TimeCap);
   }
 }
 
@@ -218,6 +223,7 @@ TEST(TrajectorySolver, NotANumberStateEndsTheRun) {
     ASSERT_TRUE(result.ok());
     ASSERT_EQ(result->points.size(), 1u);
     EXPECT_EQ(result->max_range, 0.0);
+    EXPECT_EQ(result->end, TrajectoryEnd::NotFinite);
   }
 }
 
@@ -263,6 +269,7 @@ TEST(TrajectorySolver, StopDistanceEndsAtTheFirstPointPastIt) {
     ASSERT_LT(n, full.points.size());
     EXPECT_GE(stopped.points[n - 1].position.x, 300.3);
     EXPECT_LT(stopped.points[n - 2].position.x, 300.3);
+    EXPECT_EQ(stopped.end, TrajectoryEnd::StopDistance);
     for (std::size_t i = 0; i < n; ++i) {
       EXPECT_EQ(stopped.points[i].time, full.points[i].time);
       EXPECT_EQ(stopped.points[i].position.y, full.points[i].position.y);
@@ -272,6 +279,7 @@ TEST(TrajectorySolver, StopDistanceEndsAtTheFirstPointPastIt) {
     // A stop beyond the range limit changes nothing.
     solver.stop_distance = 5000.0;
     EXPECT_EQ(solve_ok(solver).points.size(), full.points.size());
+    EXPECT_EQ(solve_ok(solver).end, TrajectoryEnd::RangeLimit);
   }
 }
 

@@ -52,6 +52,7 @@ BcFitResult reported_fit(const cli_api::BcFitEstimate& estimate, DragModel model
   fit.drag_model = model;
   fit.fit_basis = basis;
   fit.at_limit = estimate.at_search_limit;
+  fit.undetermined = estimate.undetermined;
   return fit;
 }
 
@@ -69,6 +70,13 @@ Result<std::vector<BcFitResult>, MarvaneError> fit_bc_variants(const BcEstimatio
                          cli_api::estimate_bc_fit(fit_context(request.shot, model, basis, *pairs)));
       fits.push_back(reported_fit(estimate, model, basis, pairs->size(), units));
     }
+  }
+  // Undetermined fits are reported beside determined ones as unreliable;
+  // with none determined there is no estimate to report.
+  if (!fits.empty() && std::all_of(fits.begin(), fits.end(), [](const BcFitResult& fit) { return fit.undetermined; })) {
+    return make_err(MarvaneError(
+        "The data cannot determine a BC: every trial BC fits them equally well. Drops at the zero range are "
+        "the same for every BC; add points at other distances."));
   }
   return fits;
 }

@@ -19,7 +19,8 @@ namespace marvane {
 /// kind of data present (drops first, then velocities). Drops are scored
 /// below the line of sight from a rifle zeroed at the zero range when one is
 /// given, else below the bore; velocities never use the zero. The first fit
-/// that fails ends the run with the engine's error.
+/// that fails ends the run with the engine's error; so does a run whose
+/// fits the data all leave undetermined (one determined fit is enough).
 Result<std::vector<BcFitResult>, MarvaneError> fit_bc_variants(const BcEstimationRequest& request,
                                                               UnitSystem units);
 

@@ -1,6 +1,9 @@
 #include "app/commands/stability.hpp"
 
+#include <charconv>
+#include <cmath>
 #include <optional>
+#include <string>
 
 #include "app/commands/handlers.hpp"
 #include "app/inputs/shot_inputs.hpp"
@@ -17,6 +20,27 @@ constexpr double kMarginallyStable = 1.0;
 
 // The velocity when --velocity is absent (never taken from a profile).
 double default_velocity(UnitSystem units) { return units == UnitSystem::Imperial ? 2700.0 : 823.0; }
+
+// The shortest text that reads back as the value, in the exponent form
+// where that is shorter (1e+308).
+std::string shown(double value) {
+  if (std::isnan(value)) return "NaN";
+  char buffer[32];
+  const auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, value);
+  return ec == std::errc{} ? std::string(buffer, end) : std::string("?");
+}
+
+// Inputs that are each finite can still take Miller's rule out of the
+// doubles: a huge mass or a vanishing length overflows it, a vanishing
+// diameter leaves 0 / 0. Such a factor is no rating.
+std::string unrated_message(const StabilityShot& shot, double sg) {
+  const bool imperial = shot.units == UnitSystem::Imperial;
+  const std::string length_unit = imperial ? " in" : " mm";
+  return "Error: the stability factor is not a finite number (" + shown(sg) + ") for mass " + shown(shot.mass) +
+         (imperial ? " gr" : " g") + ", diameter " + shown(shot.diameter) + length_unit + ", length " +
+         shown(shot.length) + length_unit + ", twist " + shown(shot.twist_rate) + length_unit +
+         " per turn and velocity " + shown(shot.velocity) + (imperial ? " fps" : " m/s");
+}
 
 }  // namespace
 
@@ -97,6 +121,9 @@ StabilityReport rate_stability(const StabilityShot& shot) {
 Outcome run(const commands::Stability& command, const CommandContext& context) {
   MARVANE_TRY_ASSIGN(const StabilityShot shot, stability_shot(command, context));
   const StabilityReport report = rate_stability(shot);
+  if (!std::isfinite(report.stability_factor)) {
+    return make_err(Stop::with_line(unrated_message(shot, report.stability_factor)));
+  }
   return print_report(report, command.output, stability_json, format_stability_csv, format_stability_table);
 }
 

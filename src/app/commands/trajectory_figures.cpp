@@ -44,9 +44,10 @@ TrajectoryFigures trajectory_figures(const TrajectoryConfig& config, const Balli
     const double tolerance = std::fmax(std::fabs(config.max_range) * 0.001, 1e-6);
     // 99.95: just short of the 100 s cap, wherever the last step lands.
     f.time_cap = last.time >= 99.95 && result.max_range < config.max_range - tolerance;
-    // With the ground ignored the path may end below it at the range limit:
-    // that is no strike.
-    f.ground_strike = !f.time_cap && !config.ignore_ground_impact && last.position.y <= 0.001;
+    // The solver stops at the first state below the ground without storing
+    // it, so the last point is still above the ground: how the run ended
+    // tells a strike, not the last height.
+    f.ground_strike = !f.time_cap && !config.ignore_ground_impact && result.end == TrajectoryEnd::Ground;
   }
   return f;
 }

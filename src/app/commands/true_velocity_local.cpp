@@ -2,6 +2,7 @@
 // zeroed trajectories until the computed drop matches the measured one.
 
 #include <cmath>
+#include <optional>
 
 #include "app/commands/true_velocity.hpp"
 #include "app/inputs/bullet_length.hpp"
@@ -73,18 +74,15 @@ Result<LocalTruingResult, MarvaneError> calculate_true_velocity_local(
     if (!solved) return make_err(std::move(solved.error()));
     ++count;
 
-    const TrajectoryPoint* at_range = nullptr;
-    for (const TrajectoryPoint& point : solved->points) {
-      if (point.position.x >= range_m) {
-        at_range = &point;
-        break;
-      }
+    // The drop is read on the path at exactly the range, between the points
+    // on either side of it; the stop leaves one at or beyond it.
+    if (solved->points.empty() || !(solved->points.back().position.x >= range_m)) {
+      return make_err(MarvaneError("Trajectory didn't reach target range"));
     }
-    if (at_range == nullptr) return make_err(MarvaneError("Trajectory didn't reach target range"));
+    const std::optional<Vec3> at_range = solved->position_at_range(range_m);
 
-    // Drop below a level sight line at the point's own distance, in MIL.
-    const double x = at_range->position.x;
-    const double computed = (sight_height_m - at_range->position.y) / x * units::kMilPerRadian;
+    // Drop below a level sight line at the range, in MIL.
+    const double computed = (sight_height_m - at_range->y) / range_m * units::kMilPerRadian;
     const double error = std::abs(computed - values.measured_drop_mil);
 
     LocalTruingResult result;

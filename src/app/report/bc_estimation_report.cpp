@@ -26,14 +26,22 @@ std::string format_bc_estimation_table(const std::vector<BcFitResult>& fits) {
            "   " + pad_right("Fit RMS", 10) + " ");
   out.line("  " + repeat("-", 6) + " " + repeat("-", 20) + " " + repeat("-", 12) + "   " + repeat("-", 10));
   bool any_at_limit = false;
+  bool any_undetermined = false;
   for (const BcFitResult& fit : fits) {
     const std::string basis =
         std::string(fit_basis_name(fit.fit_basis)) + " (" + std::to_string(fit.n_points) + " pts)";
     std::string line = "  " + pad_right(model_name(fit.drag_model), 6) + " " + pad_right(basis, 20) + " " +
                        fixed_right(fit.estimated_bc, 12, 3) + "   " + fixed_right(fit.fit_rms, 6, 2) + " " +
                        pad_right(fit.rms_unit, 4);
-    if (fit.at_limit) line += " ⚠ UNRELIABLE (hit BC limit)";
-    any_at_limit = any_at_limit || fit.at_limit;
+    // An undetermined fit stops wherever the flat scan left it, the limit
+    // included; that it is undetermined is what matters.
+    if (fit.undetermined) {
+      line += " ⚠ UNRELIABLE (data do not determine BC)";
+    } else if (fit.at_limit) {
+      line += " ⚠ UNRELIABLE (hit BC limit)";
+    }
+    any_at_limit = any_at_limit || (fit.at_limit && !fit.undetermined);
+    any_undetermined = any_undetermined || fit.undetermined;
     out.line(line);
   }
   if (any_at_limit) {
@@ -41,6 +49,12 @@ std::string format_bc_estimation_table(const std::vector<BcFitResult>& fits) {
     out.line("  ⚠ One or more fits ran to the BC search limit — the data did not");
     out.line("    determine a real value. Add more (and longer-range) points, and");
     out.line("    check --zero-range / --temperature / --pressure match the data.");
+  }
+  if (any_undetermined) {
+    out.line("");
+    out.line("  ⚠ One or more fits could not tell one BC from another: every trial");
+    out.line("    BC fits those data equally well (as drops at the zero range do).");
+    out.line("    Add points at other distances.");
   }
   return std::move(out).text();
 }
@@ -54,7 +68,7 @@ nlohmann::json bc_estimation_json(const BcEstimationReport& report) {
                         {"fit_rms", round_half_away(fit.fit_rms, 3)},
                         {"fit_rms_unit", fit.rms_unit},
                         {"n_points", fit.n_points},
-                        {"reliable", !fit.at_limit}});
+                        {"reliable", fit.reliable()}});
   }
   return nlohmann::json{{"diameter", report.diameter},
                         {"mass", report.mass},
@@ -68,7 +82,7 @@ std::string format_bc_estimation_csv(const std::vector<BcFitResult>& fits) {
   for (const BcFitResult& fit : fits) {
     out.line(csv_cells({model_name(fit.drag_model), fit_basis_name(fit.fit_basis), format_fixed(fit.estimated_bc, 4),
                         format_fixed(fit.fit_rms, 3), fit.rms_unit, std::to_string(fit.n_points),
-                        fit.at_limit ? "false" : "true"}));
+                        fit.reliable() ? "true" : "false"}));
   }
   return std::move(out).text();
 }

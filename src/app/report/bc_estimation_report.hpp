@@ -23,6 +23,10 @@ struct BcFitResult {
   DragModel drag_model = DragModel::G1;
   cli_api::BcFitBasis fit_basis = cli_api::BcFitBasis::Drop;
   bool at_limit = false;  // the scan ended at an end of its BC range
+  bool undetermined = false;  // every trial BC fitted the data equally well
+
+  /// A fit the data pinned down: neither at the limit nor undetermined.
+  bool reliable() const { return !at_limit && !undetermined; }
 };
 
 /// The fits and the shot they were made for (engine units).
@@ -36,8 +40,9 @@ struct BcEstimationReport {
 /// "drop" or "velocity".
 const char* fit_basis_name(cli_api::BcFitBasis basis);
 
-/// The table, each line ending in a line feed; a fit at the limit is
-/// flagged on its line and explained below the table.
+/// The table, each line ending in a line feed; a fit at the limit or one
+/// the data do not determine is flagged on its line and explained below the
+/// table.
 std::string format_bc_estimation_table(const std::vector<BcFitResult>& fits);
 
 /// The JSON object (keys in ascending order), BC and RMS rounded to three

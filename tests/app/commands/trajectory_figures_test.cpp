@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "app/commands/trajectory_shot.hpp"
 #include "support/text_lines.hpp"
@@ -19,23 +20,49 @@ using test_support::figures;
 using test_support::line_result;
 using test_support::metric_config;
 
-TEST(TrajectoryTable, GroundStrikeLineOnlyWhenTheGroundCounts) {
-  TrajectoryConfig c = metric_config();
-  TrajectoryResult below = line_result(3, 1000.0, -12.9);
+TEST(TrajectoryTable, GroundStrikeLineOnlyWhenTheRunEndedAtTheGround) {
+  // The solver never stores the state below the ground, so a run that ended
+  // there has its last point above it (0.3 m here); one that ran to the
+  // range limit may end below it with the ground ignored.
+  struct Case {
+    TrajectoryEnd end;
+    bool ignore_ground;
+    double end_y;
+    bool strike;
+  };
+  const Case cases[] = {
+      {TrajectoryEnd::Ground, false, 0.3, true},
+      {TrajectoryEnd::Ground, false, 0.0005, true},
+      {TrajectoryEnd::RangeLimit, false, 0.0005, false},
+      {TrajectoryEnd::RangeLimit, true, -12.9, false},
+      {TrajectoryEnd::StepCap, false, 0.3, false},
+      {TrajectoryEnd::NotFinite, false, 0.3, false},
+  };
   BallisticInputs inputs;
-  // Ignoring the ground, a path that ends below it at the range limit has
-  // struck nothing.
-  c.ignore_ground_impact = true;
-  TrajectoryFigures f = trajectory_figures(c, inputs, below, 12.0, true);
-  EXPECT_FALSE(f.ground_strike);
-  EXPECT_EQ(format_trajectory_table(c, below, f).find("struck"), std::string::npos);
+  for (const Case& k : cases) {
+    TrajectoryConfig c = metric_config();
+    c.ignore_ground_impact = k.ignore_ground;
+    TrajectoryResult r = line_result(3, 450.0, k.end_y);
+    r.end = k.end;
+    const TrajectoryFigures f = trajectory_figures(c, inputs, r, 12.0, true);
+    SCOPED_TRACE(static_cast<int>(k.end));
+    EXPECT_EQ(f.ground_strike, k.strike);
+    const std::vector<std::string> lines = test_support::lines(format_trajectory_table(c, r, f));
+    if (k.strike) {
+      EXPECT_EQ(lines.back(), "Bullet struck ground at 450 m");
+    } else {
+      EXPECT_EQ(format_trajectory_table(c, r, f).find("struck"), std::string::npos);
+    }
+  }
 
-  c.ignore_ground_impact = false;
-  TrajectoryResult grazing = line_result(3, 450.0, 0.0005);
-  f = trajectory_figures(c, inputs, grazing, 12.0, true);
-  EXPECT_TRUE(f.ground_strike);
-  std::vector<std::string> lines = test_support::lines(format_trajectory_table(c, grazing, f));
-  EXPECT_EQ(lines.back(), "Bullet struck ground at 450 m");
+  // A run that hit the time cap says so instead.
+  TrajectoryConfig c = metric_config();
+  TrajectoryResult capped = line_result(3, 450.0, 0.3);
+  capped.points.back().time = 100.0;
+  capped.end = TrajectoryEnd::TimeCap;
+  const TrajectoryFigures f = trajectory_figures(c, inputs, capped, 12.0, true);
+  EXPECT_TRUE(f.time_cap);
+  EXPECT_FALSE(f.ground_strike);
 }
 
 TEST(TrajectoryFigures, TimeCapNeedsTheCapTimeAndAShortRange) {

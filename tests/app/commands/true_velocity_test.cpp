@@ -26,7 +26,7 @@ commands::TrueVelocity imperial_command() {
 
 // The drop (MIL below a level sight line) that the engine computes at the
 // range for a muzzle velocity, measured as the truing measures it: the
-// rifle zeroed at the zero range, the first path point at or past the range.
+// rifle zeroed at the zero range, the path read at exactly the range.
 double engine_drop_mil(const TruingValues& v, double muzzle_fps) {
   BallisticInputs shot;
   shot.bc_value = v.bc;
@@ -49,11 +49,12 @@ double engine_drop_mil(const TruingValues& v, double muzzle_fps) {
   solver.time_step = 0.0001;
   auto solved = solver.solve();
   EXPECT_TRUE(solved.ok());
-  for (const TrajectoryPoint& p : solved->points) {
-    if (p.position.x >= v.range_yd * 0.9144) return (shot.sight_height - p.position.y) / p.position.x * 1000;
+  const double range = v.range_yd * 0.9144;
+  if (solved->points.back().position.x < range) {
+    ADD_FAILURE() << "the path ends short of the range";
+    return NAN;
   }
-  ADD_FAILURE() << "the path ends short of the range";
-  return NAN;
+  return (shot.sight_height - solved->position_at_range(range)->y) / range * 1000;
 }
 
 TEST(TruingValues, ImperialInputsAreKeptAndMetricOnesConverted) {

@@ -86,6 +86,51 @@ TEST(BcEstimationReport, CsvLinePerFit) {
             "G7,velocity,0.2265,123.456,fps,6,true\n");
 }
 
+TEST(BcEstimationReport, UndeterminedFitsAreUnreliableInEveryForm) {
+  // The G1 drop fit could not tell one BC from another; the G7 drop fit ran
+  // to the limit.
+  std::vector<BcFitResult> fits = four_fits();
+  fits[0].undetermined = true;
+  const std::vector<std::string> table = test_support::lines(format_bc_estimation_table(fits));
+  const std::vector<std::string> want = {
+      "  G1     drop (6 pts)                0.450     0.03 in   ⚠ UNRELIABLE (data do not determine BC)",
+      "  G1     velocity (6 pts)            0.449     1.23 fps ",
+      "  G7     drop (12 pts)               0.062    12.35 in   ⚠ UNRELIABLE (hit BC limit)",
+      "  G7     velocity (6 pts)            0.227   123.46 fps ",
+      "",
+      "  ⚠ One or more fits ran to the BC search limit — the data did not",
+      "    determine a real value. Add more (and longer-range) points, and",
+      "    check --zero-range / --temperature / --pressure match the data.",
+      "",
+      "  ⚠ One or more fits could not tell one BC from another: every trial",
+      "    BC fits those data equally well (as drops at the zero range do).",
+      "    Add points at other distances.",
+  };
+  EXPECT_EQ(std::vector<std::string>(table.begin() + 3, table.end()), want);
+
+  // Undetermined at the limit too: named for what it is, and only its note.
+  fits[2].undetermined = true;
+  fits[0].undetermined = false;
+  const std::vector<std::string> only = test_support::lines(format_bc_estimation_table(fits));
+  ASSERT_EQ(only.size(), 11u);
+  EXPECT_EQ(only[5],
+            "  G7     drop (12 pts)               0.062    12.35 in   ⚠ UNRELIABLE (data do not determine BC)");
+  EXPECT_EQ(only[8], "  ⚠ One or more fits could not tell one BC from another: every trial");
+
+  fits[2].undetermined = false;
+  fits[1].undetermined = true;
+  EXPECT_EQ(format_bc_estimation_csv(fits),
+            "drag_model,fit_basis,estimated_bc,fit_rms,fit_rms_unit,n_points,reliable\n"
+            "G1,drop,0.4504,0.032,in,6,true\n"
+            "G1,velocity,0.4490,1.234,fps,6,false\n"
+            "G7,drop,0.0616,12.346,in,12,false\n"
+            "G7,velocity,0.2265,123.456,fps,6,true\n");
+  const nlohmann::json j = bc_estimation_json({853.44, 0.0108862, 0.0078232, fits});
+  EXPECT_EQ(j["variants"][0]["reliable"], true);
+  EXPECT_EQ(j["variants"][1]["reliable"], false);
+  EXPECT_EQ(j["variants"][2]["reliable"], false);
+}
+
 TEST(RoundHalfAway, ThousandthsAndNonFiniteValues) {
   EXPECT_EQ(round_half_away(0.4445, 3), 0.445);
   EXPECT_EQ(round_half_away(-0.0125, 3), -0.013);
