@@ -133,4 +133,55 @@ std::string ascii_upper(std::string_view text) {
   return out;
 }
 
+std::string utf8_lossy(std::string_view bytes) {
+  static constexpr char kReplacement[] = "\xEF\xBF\xBD";
+  std::string out;
+  out.reserve(bytes.size());
+  const std::size_t n = bytes.size();
+  std::size_t pos = 0;
+  while (pos < n) {
+    const auto b0 = static_cast<unsigned char>(bytes[pos]);
+    if (b0 < 0x80) {
+      out.push_back(static_cast<char>(b0));
+      ++pos;
+      continue;
+    }
+    std::size_t need = 0;
+    unsigned char lo = 0x80;
+    unsigned char hi = 0xBF;
+    if (b0 >= 0xC2 && b0 <= 0xDF) {
+      need = 2;
+    } else if (b0 >= 0xE0 && b0 <= 0xEF) {
+      need = 3;
+      if (b0 == 0xE0) lo = 0xA0;
+      if (b0 == 0xED) hi = 0x9F;
+    } else if (b0 >= 0xF0 && b0 <= 0xF4) {
+      need = 4;
+      if (b0 == 0xF0) lo = 0x90;
+      if (b0 == 0xF4) hi = 0x8F;
+    }
+    if (need == 0) {
+      out += kReplacement;
+      ++pos;
+      continue;
+    }
+    // Count the bytes that continue a well-formed prefix.
+    std::size_t len = 1;
+    while (len < need && pos + len < n) {
+      const auto b = static_cast<unsigned char>(bytes[pos + len]);
+      const unsigned char min = len == 1 ? lo : 0x80;
+      const unsigned char max = len == 1 ? hi : 0xBF;
+      if (b < min || b > max) break;
+      ++len;
+    }
+    if (len == need) {
+      out.append(bytes.substr(pos, len));
+    } else {
+      out += kReplacement;
+    }
+    pos += len;
+  }
+  return out;
+}
+
 }  // namespace marvane

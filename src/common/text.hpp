@@ -29,4 +29,9 @@ std::string ascii_upper(std::string_view text);
 // or 0 when the bytes there are not well-formed UTF-8.
 std::size_t decode_utf8(std::string_view text, std::size_t pos, char32_t& out);
 
+/// The bytes as well-formed UTF-8: each maximal invalid subsequence is
+/// replaced by one U+FFFD, so broken text stays readable and no reader of
+/// the result runs past a sequence cut short.
+std::string utf8_lossy(std::string_view bytes);
+
 }  // namespace marvane

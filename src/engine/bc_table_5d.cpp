@@ -6,6 +6,7 @@
 #include <limits>
 #include <system_error>
 
+#include "common/text.hpp"
 #include "common/units.hpp"
 
 namespace marvane {
@@ -147,7 +148,7 @@ Result<Bc5dTable, Bc5dError> Bc5dTable::load(const std::filesystem::path& path) 
     return make_err(Bc5dError::checksum_mismatch(checksum, crc));
   }
 
-  std::string text = io::utf8_lossy(
+  std::string text = utf8_lossy(
       std::string_view(reinterpret_cast<const char*>(name.data()), name.size()));
   while (!text.empty() && text.back() == '\0') {
     text.pop_back();

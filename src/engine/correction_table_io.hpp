@@ -126,8 +126,4 @@ double corner_sum_16(std::span<const float> data, std::size_t num_drag_types,
                      std::size_t drag_index, const std::array<std::size_t, 4>& sizes,
                      const std::array<AxisPosition, 4>& positions);
 
-// Decodes bytes as UTF-8, replacing each maximal invalid subsequence by
-// U+FFFD.
-std::string utf8_lossy(std::string_view bytes);
-
 }  // namespace marvane::correction_table_io

@@ -23,6 +23,8 @@
 #include FT_FREETYPE_H
 #include <podofo/podofo.h>
 
+#include "common/text.hpp"
+
 namespace pdf = PoDoFo;
 
 struct marvane_pdf_document {
@@ -90,58 +92,9 @@ struct marvane_pdf_document {
   // The library's UTF-8 decoder trusts its input and reads past the end of
   // a cut sequence, so only well-formed text reaches it.
   static pdf::PdfString pdf_text(std::string_view utf8) {
-    const std::string text = well_formed_utf8(utf8);
+    const std::string text = marvane::utf8_lossy(utf8);
     return pdf::PdfString(reinterpret_cast<const pdf::pdf_utf8*>(text.data()),
                           static_cast<pdf::pdf_long>(text.size()));
-  }
-
-  // The text with every ill-formed subsequence (a stray or cut sequence, an
-  // overlong form, a surrogate, a code point above U+10FFFF) replaced by
-  // U+FFFD, one replacement per maximal invalid prefix.
-  static std::string well_formed_utf8(std::string_view in) {
-    static constexpr std::string_view kReplacement = "\xEF\xBF\xBD";
-    std::string out;
-    out.reserve(in.size());
-    std::size_t i = 0;
-    while (i < in.size()) {
-      const auto lead = static_cast<unsigned char>(in[i]);
-      if (lead < 0x80) {
-        out.push_back(static_cast<char>(lead));
-        ++i;
-        continue;
-      }
-      // Trailing bytes needed, and the range allowed for the first of them.
-      std::size_t trailing = 0;
-      unsigned char low = 0x80;
-      unsigned char high = 0xBF;
-      if (lead >= 0xC2 && lead <= 0xDF) {
-        trailing = 1;
-      } else if (lead >= 0xE0 && lead <= 0xEF) {
-        trailing = 2;
-        if (lead == 0xE0) low = 0xA0;   // no overlong forms
-        if (lead == 0xED) high = 0x9F;  // no surrogates
-      } else if (lead >= 0xF0 && lead <= 0xF4) {
-        trailing = 3;
-        if (lead == 0xF0) low = 0x90;
-        if (lead == 0xF4) high = 0x8F;  // nothing above U+10FFFF
-      }
-      std::size_t end = i + 1;
-      bool complete = trailing > 0;
-      for (std::size_t k = 0; k < trailing; ++k, ++end) {
-        const auto byte = end < in.size() ? static_cast<unsigned char>(in[end]) : 0;
-        if (end >= in.size() || byte < (k == 0 ? low : 0x80) || byte > (k == 0 ? high : 0xBF)) {
-          complete = false;
-          break;
-        }
-      }
-      if (complete) {
-        out.append(in.substr(i, end - i));
-      } else {
-        out.append(kReplacement);
-      }
-      i = end;  // the byte that broke a sequence starts the next one
-    }
-    return out;
   }
 };
 
