@@ -64,9 +64,7 @@ std::string type_name(FieldType type) {
 // The parser's own words without its exception prefix and without the echo
 // of the text it last read.
 std::string parser_words(const std::string& what) {
-  std::string words = what;
-  const std::size_t tag_end = words.find("] ");
-  if (tag_end != std::string::npos) words.erase(0, tag_end + 2);
+  std::string words = reader_words(what);
   if (words.rfind("parse error", 0) == 0) {
     const std::size_t colon = words.find(": ");
     if (colon != std::string::npos) words.erase(0, colon + 2);
@@ -322,6 +320,12 @@ Result<std::vector<std::optional<Value>>, std::string> read(std::string_view tex
                            sax.failure_at()));
   }
   return std::move(sax.values());
+}
+
+std::string reader_words(const std::string& what) {
+  const std::size_t tag_end = what.find("] ");
+  if (what.rfind("[json.exception.", 0) != 0 || tag_end == std::string::npos) return what;
+  return what.substr(tag_end + 2);
 }
 
 }  // namespace marvane::strict_record

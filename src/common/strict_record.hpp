@@ -56,4 +56,8 @@ Result<std::vector<std::optional<Value>>, std::string> read(std::string_view tex
                                                             std::string_view record_name,
                                                             std::span<const Field> fields);
 
+/// The JSON reader's message for a parse failure without its exception tag
+/// ("[json.exception.parse_error.101] "), which says nothing to a user.
+std::string reader_words(const std::string& what);
+
 }  // namespace marvane::strict_record

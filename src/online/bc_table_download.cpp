@@ -13,6 +13,7 @@
 
 #include "common/file_io.hpp"
 #include "common/number_text.hpp"
+#include "common/strict_record.hpp"
 #include "common/terminal_text.hpp"
 #include "common/text.hpp"
 #include "common/units.hpp"
@@ -114,11 +115,7 @@ class ManifestReader final : public nlohmann::json_sax<nlohmann::json> {
   }
 
   bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception& e) override {
-    std::string words = e.what();
-    // "[json.exception.parse_error.101] parse error at …": the tag says nothing to a user.
-    const std::size_t tag_end = words.find("] ");
-    if (words.rfind("[json.exception.", 0) == 0 && tag_end != std::string::npos) words.erase(0, tag_end + 2);
-    error = shown(words, kShownParserChars);
+    error = shown(strict_record::reader_words(e.what()), kShownParserChars);
     return false;
   }
 

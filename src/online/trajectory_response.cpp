@@ -3,6 +3,7 @@
 #include <array>
 #include <nlohmann/json.hpp>
 
+#include "common/strict_record.hpp"
 #include "common/units.hpp"
 
 namespace marvane {
@@ -12,12 +13,6 @@ namespace {
 // Nesting deeper than this is refused rather than walked; the answer itself
 // needs four levels (answer, path, point, wrapped number).
 constexpr std::size_t kMaxDepth = 128;
-
-// The reader's message without its exception tag ("[json.exception…] ").
-std::string reader_words(const std::string& what) {
-  const std::size_t tag_end = what.find("] ");
-  return tag_end == std::string::npos ? what : what.substr(tag_end + 2);
-}
 
 // The members of a point, in service units, and those of "results".
 enum PointKey : std::size_t { kDistance, kVelocity, kDrop, kWindDrift, kEnergy, kTime, kPointKeys };
@@ -73,7 +68,7 @@ class ResponseReader final : public nlohmann::json_sax<nlohmann::json> {
   }
 
   bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception& e) override {
-    error = reader_words(e.what());
+    error = strict_record::reader_words(e.what());
     return false;
   }
 
