@@ -21,6 +21,13 @@ bool equals_ignore_case(std::string_view text, std::string_view word) {
 
 }  // namespace
 
+std::string format_shortest(double value) {
+  if (std::isnan(value)) return "NaN";
+  char buffer[32];
+  const auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, value);
+  return ec == std::errc{} ? std::string(buffer, end) : std::string("?");
+}
+
 std::string format_number(double value) {
   if (std::isnan(value)) return "NaN";
   if (std::isinf(value)) return value > 0 ? "inf" : "-inf";

@@ -10,6 +10,10 @@ namespace marvane {
 // positionally (never with an exponent): 2800, 0.000001, -0, NaN, inf, -inf.
 std::string format_number(double value);
 
+// Shortest decimal text that reads back as the same double, in the exponent
+// form where that is shorter: 2800, 1e+308, 1e-300, NaN, inf, -inf.
+std::string format_shortest(double value);
+
 // printf("%.Nf")-style text with the system's spelling of NaN and the
 // infinities ("NaN", "inf", "-inf").
 std::string format_fixed(double value, int decimals);

@@ -9,6 +9,7 @@
 #include "app/inputs/shot_inputs.hpp"
 #include "app/inputs/unit_converter.hpp"
 #include "app/report/report_output.hpp"
+#include "common/number_text.hpp"
 #include "common/units.hpp"
 #include "engine/stability.hpp"
 
@@ -21,25 +22,17 @@ constexpr double kMarginallyStable = 1.0;
 // The velocity when --velocity is absent (never taken from a profile).
 double default_velocity(UnitSystem units) { return units == UnitSystem::Imperial ? 2700.0 : 823.0; }
 
-// The shortest text that reads back as the value, in the exponent form
-// where that is shorter (1e+308).
-std::string shown(double value) {
-  if (std::isnan(value)) return "NaN";
-  char buffer[32];
-  const auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, value);
-  return ec == std::errc{} ? std::string(buffer, end) : std::string("?");
-}
-
 // Inputs that are each finite can still take Miller's rule out of the
 // doubles: a huge mass or a vanishing length overflows it, a vanishing
 // diameter leaves 0 / 0. Such a factor is no rating.
 std::string unrated_message(const StabilityShot& shot, double sg) {
   const bool imperial = shot.units == UnitSystem::Imperial;
   const std::string length_unit = imperial ? " in" : " mm";
-  return "Error: the stability factor is not a finite number (" + shown(sg) + ") for mass " + shown(shot.mass) +
-         (imperial ? " gr" : " g") + ", diameter " + shown(shot.diameter) + length_unit + ", length " +
-         shown(shot.length) + length_unit + ", twist " + shown(shot.twist_rate) + length_unit +
-         " per turn and velocity " + shown(shot.velocity) + (imperial ? " fps" : " m/s");
+  return "Error: the stability factor is not a finite number (" + format_shortest(sg) + ") for mass " +
+         format_shortest(shot.mass) + (imperial ? " gr" : " g") + ", diameter " + format_shortest(shot.diameter) +
+         length_unit + ", length " + format_shortest(shot.length) + length_unit + ", twist " +
+         format_shortest(shot.twist_rate) + length_unit + " per turn and velocity " + format_shortest(shot.velocity) +
+         (imperial ? " fps" : " m/s");
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cmath>
 
+#include "common/number_text.hpp"
 #include "common/units.hpp"
 
 namespace marvane {
@@ -32,20 +33,11 @@ static_assert(kMaxSpeedMph * units::kMetresPerSecondPerMph <= kMaxSpeedMetresPer
 // mistyped count would run for hours and hold gigabytes.
 constexpr double kMaxSimulations = 1'000'000.0;
 
-// The shortest text that reads back as the value, in the exponent form
-// where that is shorter (1e+308).
-std::string shown(double value) {
-  if (std::isnan(value)) return "NaN";
-  char buffer[32];
-  const auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, value);
-  return ec == std::errc{} ? std::string(buffer, end) : std::string("?");
-}
-
 // A count as the digits it was typed with (1000000000, not 1e+09).
 std::string shown_count(double value) {
   char buffer[32];
   const auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed);
-  return ec == std::errc{} ? std::string(buffer, end) : shown(value);
+  return ec == std::errc{} ? std::string(buffer, end) : format_shortest(value);
 }
 
 std::string_view rule_text(ShotRule rule) {
@@ -110,7 +102,7 @@ ShotValue::ShotValue(std::string_view name, double v, ShotRule r, const std::vec
     : what(name), value(v), rule(r) {
   for (const Sourced<double>& part : parts) {
     origin += origin.empty() ? " (" : ", ";
-    origin += shown(part.value) + " from " + part.source.text();
+    origin += format_shortest(part.value) + " from " + part.source.text();
   }
   if (!origin.empty()) origin += ")";
 }
@@ -145,7 +137,7 @@ bool meets(double value, ShotRule rule) {
 Result<Unit, Stop> check_shot(const std::vector<ShotValue>& values) {
   for (const ShotValue& v : values) {
     if (!v.value || meets(*v.value, v.rule)) continue;
-    const std::string got = v.rule == ShotRule::SimulationCount ? shown_count(*v.value) : shown(*v.value);
+    const std::string got = v.rule == ShotRule::SimulationCount ? shown_count(*v.value) : format_shortest(*v.value);
     return make_err(Stop::with_line("Error: " + v.what + " must be " + std::string(rule_text(v.rule)) + "; got " +
                                     got + v.origin));
   }
