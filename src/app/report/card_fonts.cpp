@@ -4,12 +4,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <array>
 #include <cerrno>
-#include <cstdint>
 
 #include "app/inputs/file_system.hpp"
 #include "app/report/builtin_fonts.hpp"
+#include "common/file_io.hpp"
 #include "common/text.hpp"
 
 namespace marvane {
@@ -89,34 +88,18 @@ std::vector<fs::path> dope_card_font_folders(const std::optional<fs::path>& exec
 Result<std::string, AppError> read_font_file(const fs::path& path) {
   // Non-blocking, so that opening a FIFO does not wait for a writer; what
   // was opened is then checked, not what the name pointed at before.
-  int fd = -1;
-  do {
-    fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
-  } while (fd < 0 && errno == EINTR);
-  if (fd < 0) return make_err(io_error("cannot open font file", path, errno));
-  const Descriptor file(fd);
+  const Descriptor file(open_retrying(path, O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
+  if (file.get() < 0) return make_err(io_error("cannot open font file", path, errno));
   struct stat st{};
   if (::fstat(file.get(), &st) != 0) return make_err(io_error("cannot read font file", path, errno));
   if (!S_ISREG(st.st_mode)) {
     return make_err(io_error(font_file_text(path) + " is not a regular file: it is " + kind_of(st.st_mode)));
   }
-  if (static_cast<std::uintmax_t>(st.st_size) > kMaxFontFileBytes) return make_err(too_large(path));
-
-  std::string bytes;
-  bytes.reserve(static_cast<std::size_t>(st.st_size));
-  std::array<char, 65536> buffer{};
-  while (true) {
-    const ssize_t n = ::read(file.get(), buffer.data(), buffer.size());
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return make_err(io_error("cannot read font file", path, errno));
-    }
-    if (n == 0) break;
-    bytes.append(buffer.data(), static_cast<std::size_t>(n));
-    // The file may grow while it is read.
-    if (bytes.size() > kMaxFontFileBytes) return make_err(too_large(path));
-  }
-  return bytes;
+  // Refused by its size before reading, or once it grows past the limit.
+  auto bytes = read_to_end(file.get(), kMaxFontFileBytes);
+  if (bytes) return std::move(*bytes);
+  if (bytes.error().too_large) return make_err(too_large(path));
+  return make_err(io_error("cannot read font file", path, bytes.error().error));
 }
 
 Result<std::string, AppError> find_font_file(std::string_view name, const std::vector<fs::path>& folders) {
