@@ -75,6 +75,24 @@ std::optional<fs::path> locate_font_file(std::string_view name, const std::vecto
 
 AppError not_found(std::string_view name) { return AppError::message("Font " + std::string(name) + " not found"); }
 
+// A card font as the search found it: its bytes, and the file they came
+// from (none for a built-in copy, which is known to be sound).
+struct FoundFont {
+  std::string bytes;
+  std::optional<fs::path> file;
+};
+
+// The one search behind reading and embedding a card font.
+Result<FoundFont, AppError> find_font(std::string_view name, const std::vector<fs::path>& folders) {
+  if (const auto file = locate_font_file(name, folders)) {
+    auto bytes = read_font_file(*file);
+    if (!bytes) return make_err(std::move(bytes).error());
+    return FoundFont{std::move(*bytes), *file};
+  }
+  if (const auto builtin = builtin_font(name)) return FoundFont{std::string(*builtin), std::nullopt};
+  return make_err(not_found(name));
+}
+
 }  // namespace
 
 std::vector<fs::path> dope_card_font_folders(const std::optional<fs::path>& executable,
@@ -103,25 +121,22 @@ Result<std::string, AppError> read_font_file(const fs::path& path) {
 }
 
 Result<std::string, AppError> find_font_file(std::string_view name, const std::vector<fs::path>& folders) {
-  if (const auto file = locate_font_file(name, folders)) return read_font_file(*file);
-  if (const auto builtin = builtin_font(name)) return std::string(*builtin);
-  return make_err(not_found(name));
+  auto found = find_font(name, folders);
+  if (!found) return make_err(std::move(found).error());
+  return std::move(found->bytes);
 }
 
 Result<PdfFontHandle, AppError> embed_card_font(PdfDocumentWriter& document, std::string_view name,
                                                 const std::vector<fs::path>& folders) {
-  if (const auto file = locate_font_file(name, folders)) {
-    auto bytes = read_font_file(*file);
-    if (!bytes) return make_err(std::move(bytes).error());
-    auto font = document.add_font(bytes.value(), PdfFontEmbedding::Whole);
-    if (font) return font;
-    // The module's reason, with the file it is about.
-    std::string message = font_file_text(*file) + " is not a usable TrueType font: " + font.error().display;
-    std::string debug = "PdfError { message: " + debug_quote(message) + " }";
-    return make_err(AppError::with_debug(std::move(message), std::move(debug)));
-  }
-  if (const auto builtin = builtin_font(name)) return document.add_font(*builtin, PdfFontEmbedding::Subset);
-  return make_err(not_found(name));
+  auto found = find_font(name, folders);
+  if (!found) return make_err(std::move(found).error());
+  if (!found->file) return document.add_font(found->bytes, PdfFontEmbedding::Subset);
+  auto font = document.add_font(found->bytes, PdfFontEmbedding::Whole);
+  if (font) return font;
+  // The module's reason, with the file it is about.
+  std::string message = font_file_text(*found->file) + " is not a usable TrueType font: " + font.error().display;
+  std::string debug = "PdfError { message: " + debug_quote(message) + " }";
+  return make_err(AppError::with_debug(std::move(message), std::move(debug)));
 }
 
 }  // namespace marvane
