@@ -84,6 +84,8 @@ int write_all_bytes(int fd, std::string_view bytes) {
       if (errno == EINTR) continue;
       return errno;
     }
+    // Nothing written and no reason given: retrying would never end.
+    if (n == 0) return EIO;
     bytes.remove_prefix(static_cast<std::size_t>(n));
   }
   return 0;

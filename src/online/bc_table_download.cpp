@@ -216,18 +216,6 @@ std::optional<std::uint32_t> file_crc32(const fs::path& path) {
   return static_cast<std::uint32_t>(crc);
 }
 
-// Writes all bytes to the table being downloaded; the error text otherwise.
-std::optional<std::string> write_chunk(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    const ssize_t n = ::write(fd, bytes.data(), bytes.size());
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return os_text(errno);
-    if (n == 0) return std::string("failed to write whole buffer");
-    bytes.remove_prefix(static_cast<std::size_t>(n));
-  }
-  return std::nullopt;
-}
-
 // The names of the partial downloads an earlier version left in the cache.
 const TemporaryName kEarlierPartialDownload{".bc5d-download-", ""};
 
@@ -427,8 +415,10 @@ Result<Unit, Bc5dDownloadError> Bc5dDownloader::download(const TableEntry& entry
       too_large = true;
       return false;
     }
-    write_failure = write_chunk(part->fd(), chunk);
-    if (write_failure) return false;
+    if (const int err = write_all_bytes(part->fd(), chunk); err != 0) {
+      write_failure = os_text(err);
+      return false;
+    }
     crc = ::crc32_z(crc, reinterpret_cast<const unsigned char*>(chunk.data()), chunk.size());
     received += chunk.size();
     return true;
