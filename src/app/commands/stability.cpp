@@ -1,6 +1,5 @@
 #include "app/commands/stability.hpp"
 
-#include <charconv>
 #include <cmath>
 #include <optional>
 #include <string>

@@ -76,10 +76,10 @@ Result<LocalTruingResult, MarvaneError> calculate_true_velocity_local(
 
     // The drop is read on the path at exactly the range, between the points
     // on either side of it; the stop leaves one at or beyond it.
-    if (solved->points.empty() || !(solved->points.back().position.x >= range_m)) {
+    const std::optional<Vec3> at_range = solved->position_at_range(range_m);
+    if (!at_range || !(solved->points.back().position.x >= range_m)) {
       return make_err(MarvaneError("Trajectory didn't reach target range"));
     }
-    const std::optional<Vec3> at_range = solved->position_at_range(range_m);
 
     // Drop below a level sight line at the range, in MIL.
     const double computed = (sight_height_m - at_range->y) / range_m * units::kMilPerRadian;
