@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Fuzz campaigns over the libFuzzer targets of fuzz/, built with clang++-14
-# in build-fuzz/.
+# in build-fuzz/. Installs what a fuzz build needs when it is missing.
 #
 #   fuzz/run.sh NAME SECONDS [libFuzzer options...]
 #       runs the target NAME (e.g. csv_trajectory, or csv_trajectory_fuzz)
@@ -21,6 +21,16 @@ cd "$(dirname "$0")/.."
 build=build-fuzz
 jobs="${MARVANE_JOBS:-$(nproc)}"
 
+. ./scripts/packages.sh
+
+# What a fuzz build needs (only what is missing is installed): the
+# libraries of the program and clang-14 with its sanitizer and libFuzzer
+# runtimes.
+ensure_fuzz_packages() {
+  ensure_packages g++ cmake make pkg-config nlohmann-json3-dev libcurl4-openssl-dev zlib1g-dev \
+    fonts-liberation libpodofo-dev libfreetype-dev clang-14 libclang-rt-14-dev
+}
+
 configure() {
   # Once: configuring again rewrites generated sources and relinks everything.
   [ -f "$build/CMakeCache.txt" ] && return 0
@@ -37,6 +47,7 @@ export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1}"
 export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
 
 if [ "${1:-}" = "--replay" ]; then
+  ensure_fuzz_packages
   configure
   # The targets alone: the program and its loadable modules are not needed.
   cmake --build "$build" -j "$jobs" --target $(targets | sed 's/$/_fuzz/')
@@ -64,6 +75,7 @@ if [ ! -d "fuzz/corpus/$name" ]; then
   exit 2
 fi
 
+ensure_fuzz_packages
 configure
 cmake --build "$build" -j "$jobs" --target "${name}_fuzz"
 mkdir -p "$build/corpus/$name" "$build/artifacts/$name"
