@@ -22,6 +22,8 @@ namespace marvane {
 /// Default base URLs of the BC5D table server and of the calculation service.
 inline constexpr std::string_view kDefaultBcTableUrl = "https://tables.marvane.dev/downloads/bc5d";
 inline constexpr std::string_view kDefaultApiUrl = "https://api.marvane.dev";
+/// Weather-zone interpolation of trajectory when none is given.
+inline constexpr std::string_view kDefaultWeatherZoneInterpolation = "linear";
 
 /// One record per subcommand; fields are the option ids in declaration order.
 namespace commands {
@@ -101,7 +103,7 @@ struct Trajectory {
   bool enable_weather_zones = false;
   bool enable_3d_weather = false;
   WindShearModelArg wind_shear_model = WindShearModelArg::PowerLaw;
-  std::string weather_zone_interpolation;
+  std::string weather_zone_interpolation{kDefaultWeatherZoneInterpolation};
   double target_speed = 0.0;
   std::optional<std::string> powder;
   std::optional<std::string> bullet_name;

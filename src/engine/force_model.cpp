@@ -117,11 +117,11 @@ double wind_shear_factor(WindShearModel model, double y) {
     case WindShearModel::Logarithmic:
       factor = std::log(h / 0.03) / 5.809142990314028;
       break;
+    case WindShearModel::None:
     case WindShearModel::EkmanSpiral:
     case WindShearModel::CustomLayers:
       factor = 1.0;
       break;
-    case WindShearModel::None:
     case WindShearModel::PowerLaw:
       factor = std::pow(h / 10.0, 0.14285714285714285);
       break;
@@ -307,17 +307,7 @@ namespace detail {
 Vec3 local_wind(const ForceContext& ctx, double x, double y, const Vec3& wind) {
   const TrajectorySolver& solver = *ctx.solver;
   if (solver.wind_segments) {
-    const auto& segments = solver.wind_segments->segments;
-    const auto& vectors = solver.wind_segments->vectors;
-    for (std::size_t i = 0; i < segments.size(); ++i) {
-      if (segments[i].until_distance > x) {
-        if (i < vectors.size()) {
-          return vectors[i];
-        }
-        break;
-      }
-    }
-    return Vec3{};
+    return solver.wind_segments->wind_at(x);
   }
   return wind_shear_factor(ctx.shear_model, y) * wind;
 }

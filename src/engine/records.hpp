@@ -3,6 +3,7 @@
 // The records the engine exchanges: the inputs of one shot, the solved
 // trajectory, the banded inputs and the engine's error.
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -44,9 +45,9 @@ enum class DragModel : std::uint8_t {
 };
 
 /// Height profile of the scalar wind, applied only while
-/// `BallisticInputs::enable_wind_shear` is set. None and PowerLaw both scale
-/// the wind by the 1/7 power law of the height; EkmanSpiral and CustomLayers
-/// leave it as it is; Logarithmic follows the log profile. The command line
+/// `BallisticInputs::enable_wind_shear` is set. PowerLaw scales the wind by
+/// the 1/7 power law of the height; None, EkmanSpiral and CustomLayers leave
+/// it as it is; Logarithmic follows the log profile. The command line
 /// names them; the engine holds only this code.
 enum class WindShearModel : std::uint8_t {
   None,
@@ -80,6 +81,17 @@ struct WindSegmentState {
 
   // Builds the vectors: -speed/3.6 × (cos a, 0, sin a).
   static WindSegmentState from_segments(std::vector<WindSegment> segments);
+
+  /// The wind vector (m/s) at downrange position x (m): that of the first
+  /// band whose until_distance exceeds x; calm beyond the last band.
+  Vec3 wind_at(double x) const {
+    for (std::size_t i = 0; i < segments.size(); ++i) {
+      if (segments[i].until_distance > x) {
+        return i < vectors.size() ? vectors[i] : Vec3{};
+      }
+    }
+    return Vec3{};
+  }
 };
 
 // One downrange atmosphere band (°C, hPa, percent, m).

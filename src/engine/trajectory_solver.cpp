@@ -374,8 +374,11 @@ std::optional<AerodynamicJump> TrajectorySolver::aerodynamic_jump_components() c
   if (!(sg > 0.0) || !std::isfinite(sg)) {
     return std::nullopt;
   }
-  // Crosswind from the right in mph; the jump follows the twist direction.
-  const double crosswind = wind_speed * std::sin(wind_direction) * units::kMphPerMetrePerSecond;
+  // Crosswind from the right at the muzzle, in mph: the first band's when
+  // bands replace the scalar wind. The jump follows the twist direction.
+  const double crosswind_ms =
+      wind_segments ? -wind_segments->wind_at(0.0).z : wind_speed * std::sin(wind_direction);
+  const double crosswind = crosswind_ms * units::kMphPerMetrePerSecond;
   const double l = in.bullet_length / in.bullet_diameter;
   const double sign = in.twist_right ? 1.0 : -1.0;
   const double jump = (0.01 * sg - 0.0024 * l + 0.032) * sign * crosswind;

@@ -59,8 +59,9 @@ struct TrajectorySolver {
   Vec3 calculate_acceleration(const Vec3& position, const Vec3& velocity, const Vec3& wind,
                               const AirState& air) const;
 
-  // The launch correction a crosswind gives a spinning bullet, when the
-  // jump model is on and the bullet allows it.
+  // The launch correction the crosswind at the muzzle gives a spinning
+  // bullet (with wind bands, the band that covers range 0), when the jump
+  // model is on and the bullet allows it.
   std::optional<AerodynamicJump> aerodynamic_jump_components() const;
 
   // Station air of this solver: resolved temperature and pressure and the

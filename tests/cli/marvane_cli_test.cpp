@@ -514,6 +514,7 @@ TEST(MarvaneCli, TrajectoryHelpListsThe83OptionsInOrder) {
                             "--powder-temp-curve <TEMP:VEL,...>", "--twist-right [<TWIST_RIGHT>]",
                             "--font-preset <SIZE>", "--bc-table-dir <DIR>",
                             "Bullet length (inches for imperial, mm for metric;",
+                            "Powder temperature sensitivity (fps per °F imperial / m/s per °C metric)",
                             "- metric:   Metric units (m/s, kg, meters, Celsius)",
                             "- mil: Milliradians (1 MIL = 3.6 inches at 100 yards)"}) {
     EXPECT_NE(help.find(piece), std::string::npos) << piece;
@@ -541,6 +542,10 @@ TEST(MarvaneCli, EverySubcommandAndActionHasHelp) {
                                             "<VELOCITY> --bc <BC> --mass <MASS> --diameter <DIAMETER> <NAME>\n",
                                             0),
             0u);
+  // A metric profile keeps its bullet length in millimetres.
+  EXPECT_NE(save.error().text.plain().find(
+                "Bullet length (inches for imperial, mm for metric; for BC table lookup)"),
+            std::string::npos);
   auto root = parse_words({"--help"});
   EXPECT_NE(root.error().text.plain().find("  help                  Print this message or the help of the given "
                                            "subcommand(s)\n"),

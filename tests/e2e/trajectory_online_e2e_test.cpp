@@ -127,6 +127,18 @@ TEST_F(OnlineTrajectory, QueryOfAMetricAndAnImperialShot) {
   EXPECT_EQ(seen[1].header("Accept"), "application/json");
 }
 
+TEST_F(OnlineTrajectory, OptionsTheServiceReadsAreNotWarnedAboutOnline) {
+  answer(kThreePoints);
+  const std::vector<std::string> service_options = {"--enable-weather-zones", "--enable-3d-weather",
+                                                    "--weather-zone-interpolation", "cubic", "--longitude", "10"};
+  RunResult online = run_online(with(kImperialShot, {"--online"}, service_options));
+  ASSERT_EQ(online.status, 0) << online.err;
+  EXPECT_EQ(online.err, "");
+  RunResult compare = run_online(with(kImperialShot, {"--compare"}, service_options));
+  ASSERT_EQ(compare.status, 0) << compare.err;
+  EXPECT_EQ(compare.err, "Running comparison between local and API calculations...\n\n");
+}
+
 TEST_F(OnlineTrajectory, FreeTextCannotAddOrChangeAParameter) {
   answer(kThreePoints);
   RunResult r = run_online(with(kImperialShot, {"--online", "--weather-zone-interpolation", "x&bc_value=9"}));

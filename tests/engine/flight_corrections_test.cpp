@@ -6,6 +6,7 @@
 #include <cmath>
 #include <limits>
 #include <numbers>
+#include <vector>
 
 #include "engine/pitch_damping.hpp"
 #include "engine/precession_nutation.hpp"
@@ -72,6 +73,33 @@ TEST(AerodynamicJump, CrosswindLiftsOrLowersByTwistDirection) {
   in.twist_right = true;
   in.twist_rate = -12.0;
   EXPECT_EQ(jump_of(10.0, std::numbers::pi / 2)->vertical_moa, right->vertical_moa);
+}
+
+TEST(AerodynamicJump, WindBandsGiveTheCrosswindOfTheBandAtTheMuzzle) {
+  BallisticInputs in;
+  in.enable_aerodynamic_jump = true;
+  const double from_right = std::numbers::pi / 2;
+  const double scalar_jump = TrajectorySolver(in, 10.0, from_right, kStandard).aerodynamic_jump_components()->vertical_moa;
+  ASSERT_GT(scalar_jump, 0.9);
+
+  struct Case {
+    const char* name;
+    std::vector<WindSegment> bands;  // km/h, degrees, m
+    double scalar_speed;             // m/s, from the right; bands replace it
+    double expected;
+  };
+  const Case cases[] = {
+      {"crosswind band at the muzzle, calm scalar", {{36.0, 90.0, 300.0}, {0.0, 0.0, 1000.0}}, 0.0, scalar_jump},
+      {"calm band at the muzzle, windy scalar", {{0.0, 90.0, 300.0}, {36.0, 90.0, 1000.0}}, 10.0, 0.0},
+      {"head wind band at the muzzle", {{36.0, 0.0, 1000.0}}, 10.0, 0.0},
+  };
+  for (const Case& c : cases) {
+    TrajectorySolver solver(in, c.scalar_speed, from_right, kStandard);
+    solver.wind_segments = WindSegmentState::from_segments(c.bands);
+    const auto jump = solver.aerodynamic_jump_components();
+    ASSERT_TRUE(jump) << c.name;
+    EXPECT_NEAR(jump->vertical_moa, c.expected, 1e-12) << c.name;
+  }
 }
 
 TEST(AerodynamicJump, AbsentWithoutItsPreconditions) {

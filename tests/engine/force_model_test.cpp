@@ -125,9 +125,8 @@ TEST(ForceModel, WindShearFactors) {
   EXPECT_NEAR(wind_shear_factor(WindShearModel::Logarithmic, 98.5),
               std::log(100.0 / 0.03) / 5.809142990314028, 1e-12);
   EXPECT_NEAR(wind_shear_factor(WindShearModel::PowerLaw, 98.5), 1.3894954943731375, 1e-12);
-  EXPECT_EQ(wind_shear_factor(WindShearModel::None, 98.5),
-            wind_shear_factor(WindShearModel::PowerLaw, 98.5));
-  for (const WindShearModel flat : {WindShearModel::EkmanSpiral, WindShearModel::CustomLayers}) {
+  for (const WindShearModel flat :
+       {WindShearModel::None, WindShearModel::EkmanSpiral, WindShearModel::CustomLayers}) {
     EXPECT_EQ(wind_shear_factor(flat, 500.0), 1.0) << static_cast<int>(flat);
   }
   // Below 10 m of height no profile weakens the wind; NaN heights count as 1.

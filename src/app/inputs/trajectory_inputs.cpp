@@ -23,6 +23,25 @@ constexpr double kEpsilon = std::numeric_limits<double>::epsilon();
 // The powder's reference temperature when none is given: 70 °F.
 constexpr double kPowderReferenceF = 70.0;
 
+// One warning line for each requested option that changes nothing in this
+// run: Coriolis without a latitude, a ladder print without BC5D tables, and
+// in a local run the options only the calculation service reads.
+void warn_idle_options(const commands::Trajectory& a, Diagnostics& diagnostics) {
+  if (a.print_bc_segments && !a.bc_table_dir && !a.bc_table_auto) {
+    diagnostics.line("Warning: --print-bc-segments needs --bc-table-dir or --bc-table-auto; no segments printed");
+  }
+  if (a.enable_coriolis && !a.latitude) {
+    diagnostics.line("Warning: --enable-coriolis needs --latitude; running without Coriolis");
+  }
+  if (a.online || a.compare) return;
+  if (a.longitude) diagnostics.line("Warning: --longitude has no effect on a local calculation; ignored");
+  if (a.enable_weather_zones) diagnostics.line("Warning: --enable-weather-zones serves only --online; ignored");
+  if (a.enable_3d_weather) diagnostics.line("Warning: --enable-3d-weather serves only --online; ignored");
+  if (a.weather_zone_interpolation != kDefaultWeatherZoneInterpolation) {
+    diagnostics.line("Warning: --weather-zone-interpolation serves only --online; ignored");
+  }
+}
+
 // The correction table whose factor or bands are in effect, as messages name it.
 ValueSource table_source(BcTableSource source, const commands::Trajectory& a) {
   if (source == BcTableSource::Bccr && a.bc_table) {
@@ -447,6 +466,7 @@ Result<TrajectoryInputs, Stop> gather_trajectory_inputs(const commands::Trajecto
                                                         const CommandContext& context, AutoZeroStep auto_zero) {
   TrajectoryInputs in;
   MARVANE_TRY_ASSIGN(in.merged, merge_trajectory_inputs(args, context));
+  warn_idle_options(args, context.diagnostics);
 
   // Correction tables and the summary of the values in effect.
   BcCorrectionOutcome outcome = apply_bc_correction_tables(bc_correction_inputs(in.merged, args),

@@ -163,7 +163,8 @@ constexpr std::array kFields = {
         option("use_powder_sensitivity").help_text("Enable powder temperature sensitivity")),
     bind<&Trajectory::powder_temp_sensitivity>(option("powder_temp_sensitivity")
                                                    .default_is("1.0")
-                                                   .help_text("Powder temperature sensitivity (fps per degree)")),
+                                                   .help_text("Powder temperature sensitivity (fps per °F imperial / m/s per °C "
+                                                              "metric)")),
     bind<&Trajectory::powder_temp>(
         option("powder_temp")
             .help_text(
@@ -222,7 +223,7 @@ constexpr std::array kFields = {
             .default_is("power_law")
             .help_text("Wind shear model: none, logarithmic, power_law, ekman_spiral, custom_layers")),
     bind<&Trajectory::weather_zone_interpolation>(option("weather_zone_interpolation")
-                                                      .default_is("linear")
+                                                      .default_is(kDefaultWeatherZoneInterpolation)
                                                       .help_text("Weather zone interpolation: linear, cubic, step")),
     // Dope card.
     bind<&Trajectory::target_speed>(
