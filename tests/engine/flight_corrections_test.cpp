@@ -79,7 +79,8 @@ TEST(AerodynamicJump, WindBandsGiveTheCrosswindOfTheBandAtTheMuzzle) {
   BallisticInputs in;
   in.enable_aerodynamic_jump = true;
   const double from_right = std::numbers::pi / 2;
-  const double scalar_jump = TrajectorySolver(in, 10.0, from_right, kStandard).aerodynamic_jump_components()->vertical_moa;
+  const double scalar_jump =
+      TrajectorySolver(in, 10.0, from_right, kStandard).aerodynamic_jump_components()->vertical_moa;
   ASSERT_GT(scalar_jump, 0.9);
 
   struct Case {

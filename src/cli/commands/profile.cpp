@@ -45,8 +45,9 @@ constexpr std::array kSaveFields = {
     bind<&Save::auto_zero>(option("auto_zero").help_text("Auto-zero / zero distance for trajectory")),
     bind<&Save::twist_right>(option("twist_right").help_text("Right-hand twist (default: true)")),
     bind<&Save::use_bc_segments>(option("use_bc_segments").help_text("Enable velocity-based BC segmentation")),
-    bind<&Save::bullet_length>(option("bullet_length")
-                                   .help_text("Bullet length (inches for imperial, mm for metric; for BC table lookup)")),
+    // A metric profile keeps its length in millimetres.
+    bind<&Save::bullet_length>(option("bullet_length").help_text(
+        "Bullet length (inches for imperial, mm for metric; for BC table lookup)")),
 };
 constexpr std::array<cli::Field<List>, 0> kListFields{};
 constexpr std::array kShowFields = {bind<&Show::name>(kName.help_text("Profile name"))};
