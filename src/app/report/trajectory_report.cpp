@@ -264,16 +264,19 @@ Result<Unit, AppError> write_trajectory_json(const TrajectoryConfig& config, con
   // Each point is dumped alone and indented by its depth in the document
   // (the list is two levels down); written out in blocks of about 64 KiB.
   constexpr std::size_t kBlock = std::size_t{1} << 16;
+  text.reserve(kBlock + 1024);  // one block and a point: the buffer never regrows
   const DisplayUnits u = display_units(config);
   bool first = true;
   for (const TrajectoryPoint& p : result.points) {
     MARVANE_TRY_ASSIGN(const std::string point, json_text(point_json(result_point(u, p))));
     text += first ? "\n    " : ",\n    ";
     first = false;
-    for (char c : point) {
-      text += c;
-      if (c == '\n') text += "    ";
+    std::size_t from = 0;
+    for (std::size_t end = point.find('\n'); end != std::string::npos; end = point.find('\n', from)) {
+      text.append(point, from, end + 1 - from).append("    ");
+      from = end + 1;
     }
+    text.append(point, from);
     if (text.size() >= kBlock) {
       write(text);
       text.clear();
