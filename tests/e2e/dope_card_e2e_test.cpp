@@ -105,6 +105,10 @@ TEST(DopeCardE2e, NinetyEightRowsFitOnePageAndNinetyNineTakeTwo) {
 TEST(DopeCardE2e, LongNamesStayWithinThePageMargins) {
   std::string cyrillic_rifle;
   for (int i = 0; i < 70; ++i) cyrillic_rifle += "Ж";
+  // Characters beyond U+FFFF, which the font lacks: each is one missing
+  // glyph, measured as drawn, so the header's end stays on the page.
+  std::string emoji_location;
+  for (int i = 0; i < 60; ++i) emoji_location += "\U0001F600";
   struct Case {
     std::vector<std::string> args;
     const char* whole_line;  // a line printed uncut, or empty
@@ -117,6 +121,7 @@ TEST(DopeCardE2e, LongNamesStayWithinThePageMargins) {
         "Extruded Powder 16, 43.0gr Extruded Powder 16, 43.0gr", "--bullet-name", "Пуля Match 215gr Hybrid Target",
         "--bold-data", "--font-scale", "3"},
        ""},
+      {{"--location-name", emoji_location}, "Rifle Loc: DA..."},
   };
   constexpr double kMarginPt = 10.0 / 25.4 * 72.0;
   for (const Case& c : cases) {

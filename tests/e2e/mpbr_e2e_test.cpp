@@ -61,7 +61,7 @@ TEST(MpbrCommand, OptimalZeroForTheDefaultVitalZone) {
     for (const unsigned char c : line) n += (c & 0xC0) != 0x80 ? 1 : 0;
     return n;
   };
-  for (const std::size_t i : {2u, 3u, 4u, 5u, 6u, 8u, 9u, 10u}) EXPECT_EQ(columns(t[i]), 42u) << t[i];
+  for (std::size_t i = 2; i < t.size(); ++i) EXPECT_EQ(columns(t[i]), 42u) << t[i];
   EXPECT_EQ(run(with(kLoad, {"-o", "pdf"})).out, table.out);
   const auto csv = lines(run(with(kLoad, {"-o", "csv"})).out);
   ASSERT_EQ(csv.size(), 9u);
@@ -80,6 +80,31 @@ TEST(MpbrCommand, MetricZoneInCentimetres) {
   EXPECT_EQ(j["impact_velocity_unit"], "m/s");
   EXPECT_LT(j["near_zero"].get<double>(), j["optimal_zero"].get<double>());
   EXPECT_LT(j["optimal_zero"].get<double>(), j["mpbr"].get<double>());
+}
+
+// Every line of the box, the maximum ordinate's included, is as wide as the
+// frame, whatever the digits of its distance.
+TEST(MpbrCommand, EveryBoxLineIsAsWideAsTheFrame) {
+  const std::vector<std::vector<std::string>> runs = {
+      {"-u", "metric", "mpbr", "-v", "823", "-b", "0.475", "-m", "10.89", "-d", "7.82"},
+      {"-u", "metric", "mpbr", "-v", "823", "-b", "0.475", "-m", "10.89", "-d", "7.82", "--vital-zone", "30"},
+      {"-u", "metric", "mpbr", "-v", "500", "-b", "0.2", "-m", "10.89", "-d", "7.82", "--vital-zone", "2"},
+      with(kLoad, {"--vital-zone", "3"}),
+      kLoad,
+  };
+  const auto columns = [](const std::string& line) {
+    std::size_t n = 0;
+    for (const unsigned char c : line) n += (c & 0xC0) != 0x80 ? 1 : 0;
+    return n;
+  };
+  for (const std::vector<std::string>& args : runs) {
+    const RunResult r = run(args);
+    ASSERT_EQ(r.status, 0) << r.err;
+    const auto t = lines(r.out);
+    ASSERT_EQ(t.size(), 11u);
+    ASSERT_EQ(t[7].rfind("║  Max ordinate:", 0), 0u);
+    for (std::size_t i = 2; i < t.size(); ++i) EXPECT_EQ(columns(t[i]), 42u) << t[i];
+  }
 }
 
 TEST(MpbrCommand, NoFallBelowTheZoneGivesNoMpbr) {

@@ -58,6 +58,22 @@ TEST(TrajectoryE2e, JsonReportBelowTheGroundToTheRangeLimit) {
   EXPECT_NEAR(points.back()["y"].get<double>(), -12.9, 0.1);
 }
 
+// A fixed-step run of thousands of points is written in many pieces; the
+// text must still be exactly the two-space pretty print of its own tree.
+TEST(TrajectoryE2e, LongFullJsonReportIsOnePrettyDocument) {
+  RunResult r = run(with(kMetricShot, {"--use-rk4-fixed", "--time-step", "0.0001", "--full", "-o", "json"}));
+  ASSERT_EQ(r.status, 0) << r.err;
+  const nlohmann::ordered_json doc = nlohmann::ordered_json::parse(r.out);
+  EXPECT_EQ(r.out, doc.dump(2) + "\n");
+  const nlohmann::ordered_json& points = doc["trajectory"];
+  ASSERT_GT(points.size(), 3000u);
+  EXPECT_EQ(points.front()["time"], 0.0);
+  EXPECT_NEAR(points.back()["time"].get<double>(), doc["time_of_flight"].get<double>(), 1e-9);
+  std::vector<std::string> keys;
+  for (auto it = points.back().begin(); it != points.back().end(); ++it) keys.push_back(it.key());
+  EXPECT_EQ(keys, (std::vector<std::string>{"time", "x", "y", "z", "velocity", "energy"}));
+}
+
 TEST(TrajectoryE2e, ConsoleBoxWithGivenTwist) {
   RunResult r = run({"trajectory", "-v", "2800", "-b", "0.475", "-m", "168", "-d", "0.308", "--twist-rate", "10",
                      "--enable-spin-drift"});

@@ -6,7 +6,6 @@
 #include "app/commands/trajectory_shot.hpp"
 #include "app/inputs/trajectory_inputs.hpp"
 #include "app/report/dope_card.hpp"
-#include "app/report/json.hpp"
 #include "app/report/streams.hpp"
 #include "app/report/trajectory_report.hpp"
 #include "common/executable_path.hpp"
@@ -75,7 +74,7 @@ Result<Unit, AppError> run_trajectory(const TrajectoryConfig& config, const Comm
       out_write(format_trajectory_table(config, result, figures));
       return Unit{};
     case OutputFormat::Json:
-      return print_json(to_json(make_trajectory_report(config, result, figures)));
+      return write_trajectory_json(config, result, figures, out_write);
     case OutputFormat::Csv:
       out_write(format_trajectory_csv(config, result, figures));
       return Unit{};

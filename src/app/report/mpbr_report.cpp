@@ -26,8 +26,9 @@ ShownMpbr shown(const MpbrReport& r) {
 }
 
 // "║  " + label in 17 + value in 6 + " " + unit in 14 + "║": 42 columns,
-// as wide as the frame.
-std::string box_line(const char* label, double value, int decimals, const char* unit) {
+// as wide as the frame. The unit may carry more text after it (the maximum
+// ordinate's distance), padded the same.
+std::string box_line(const char* label, double value, int decimals, const std::string& unit) {
   return std::string("║  ") + pad_right(label, 17) + fixed_right(value, 6, decimals) + " " + pad_right(unit, 14) +
          "║";
 }
@@ -46,8 +47,8 @@ std::string format_mpbr_table(const MpbrReport& report) {
   out.line(box_line("Optimal zero:", s.optimal_zero, 0, du));
   out.line(box_line("Near zero:", s.near_zero, 0, du));
   out.line(box_line("Far zero:", s.far_zero, 0, du));
-  out.line("║  Max ordinate:    " + fixed_right(s.max_ordinate, 6, 1) + " " + u.ordinate_unit() + " at " +
-           fixed(s.max_ordinate_distance, 0) + " " + du + "  ║");
+  out.line(box_line("Max ordinate:", s.max_ordinate, 1,
+                    std::string(u.ordinate_unit()) + " at " + fixed(s.max_ordinate_distance, 0) + " " + du));
   out.line(box_line("Impact velocity:", s.impact_velocity, 0, u.velocity_unit()));
   out.line(box_line("Impact energy:", s.impact_energy, 0, u.energy_unit()));
   out.line(box_bottom());

@@ -34,6 +34,50 @@ std::string flag_names(const std::vector<SampleFlag>& flags) {
   return text;
 }
 
+nlohmann::ordered_json point_json(const TrajectoryResultPoint& p) {
+  nlohmann::ordered_json point;
+  point["time"] = p.time;
+  point["x"] = p.x;
+  point["y"] = p.y;
+  point["z"] = p.z;
+  point["velocity"] = p.velocity;
+  point["energy"] = p.energy;
+  return point;
+}
+
+TrajectoryResultPoint result_point(const DisplayUnits& u, const TrajectoryPoint& p) {
+  return TrajectoryResultPoint{p.time,
+                               u.distance(p.position.z),
+                               u.distance(p.position.y),
+                               u.distance(p.position.x),
+                               u.velocity(p.velocity),
+                               u.energy(p.energy)};
+}
+
+// Everything of the report but its points.
+TrajectoryReport report_head(const TrajectoryConfig& config, const TrajectoryResult& result,
+                             const TrajectoryFigures& figures) {
+  const DisplayUnits u = display_units(config);
+  TrajectoryReport r;
+  r.units = u.system_name();
+  r.max_range = u.distance(result.max_range);
+  r.max_height = u.distance(result.max_height);
+  r.time_of_flight = result.time_of_flight;
+  r.impact_velocity = u.velocity(result.impact_velocity);
+  r.impact_energy = u.energy(result.impact_energy);
+  if (figures.stability > 0.0) r.stability_coefficient = figures.stability;
+  if (std::fabs(figures.spin_drift) > 0.0001) r.spin_drift = u.distance(figures.spin_drift);
+  r.min_pitch_damping = result.min_pitch_damping;
+  r.transonic_mach = result.transonic_mach;
+  r.max_yaw_angle = result.max_yaw_angle;
+  r.max_precession_angle = result.max_precession_angle;
+  if (result.angular_motion) {
+    r.final_pitch_angle = result.angular_motion->pitch_angle;
+    r.final_yaw_angle = result.angular_motion->yaw_angle;
+  }
+  return r;
+}
+
 }  // namespace
 
 nlohmann::ordered_json to_json(const TrajectoryReport& report) {
@@ -53,16 +97,7 @@ nlohmann::ordered_json to_json(const TrajectoryReport& report) {
   set_if_present(doc, "final_pitch_angle", report.final_pitch_angle);
   set_if_present(doc, "final_yaw_angle", report.final_yaw_angle);
   nlohmann::ordered_json points = nlohmann::ordered_json::array();
-  for (const TrajectoryResultPoint& p : report.trajectory) {
-    nlohmann::ordered_json point;
-    point["time"] = p.time;
-    point["x"] = p.x;
-    point["y"] = p.y;
-    point["z"] = p.z;
-    point["velocity"] = p.velocity;
-    point["energy"] = p.energy;
-    points.push_back(std::move(point));
-  }
+  for (const TrajectoryResultPoint& p : report.trajectory) points.push_back(point_json(p));
   doc["trajectory"] = std::move(points);
   return doc;
 }
@@ -203,33 +238,53 @@ std::string format_trajectory_table(const TrajectoryConfig& config, const Trajec
 
 TrajectoryReport make_trajectory_report(const TrajectoryConfig& config, const TrajectoryResult& result,
                                         const TrajectoryFigures& figures) {
-  const DisplayUnits u = display_units(config);
-  TrajectoryReport r;
-  r.units = u.system_name();
-  r.max_range = u.distance(result.max_range);
-  r.max_height = u.distance(result.max_height);
-  r.time_of_flight = result.time_of_flight;
-  r.impact_velocity = u.velocity(result.impact_velocity);
-  r.impact_energy = u.energy(result.impact_energy);
-  if (figures.stability > 0.0) r.stability_coefficient = figures.stability;
-  if (std::fabs(figures.spin_drift) > 0.0001) r.spin_drift = u.distance(figures.spin_drift);
-  r.min_pitch_damping = result.min_pitch_damping;
-  r.transonic_mach = result.transonic_mach;
-  r.max_yaw_angle = result.max_yaw_angle;
-  r.max_precession_angle = result.max_precession_angle;
-  if (result.angular_motion) {
-    r.final_pitch_angle = result.angular_motion->pitch_angle;
-    r.final_yaw_angle = result.angular_motion->yaw_angle;
-  }
+  TrajectoryReport r = report_head(config, result, figures);
   if (config.full) {
+    const DisplayUnits u = display_units(config);
     r.trajectory.reserve(result.points.size());
-    for (const TrajectoryPoint& p : result.points) {
-      r.trajectory.push_back(TrajectoryResultPoint{p.time, u.distance(p.position.z), u.distance(p.position.y),
-                                                   u.distance(p.position.x), u.velocity(p.velocity),
-                                                   u.energy(p.energy)});
-    }
+    for (const TrajectoryPoint& p : result.points) r.trajectory.push_back(result_point(u, p));
   }
   return r;
+}
+
+Result<Unit, AppError> write_trajectory_json(const TrajectoryConfig& config, const TrajectoryResult& result,
+                                             const TrajectoryFigures& figures,
+                                             const std::function<void(std::string_view)>& write) {
+  // The head is the whole document with an empty point list; its text ends
+  // in "[]\n}", and the points go between the brackets.
+  MARVANE_TRY_ASSIGN(std::string text, json_text(to_json(report_head(config, result, figures))));
+  if (!config.full || result.points.empty()) {
+    text += "\n";
+    write(text);
+    return Unit{};
+  }
+  constexpr std::string_view kEmptyTail = "[]\n}";
+  text.resize(text.size() - kEmptyTail.size() + 1);  // keeps the "["
+
+  // Each point is dumped alone and indented by its depth in the document
+  // (the list is two levels down); written out in blocks of about 64 KiB.
+  constexpr std::size_t kBlock = std::size_t{1} << 16;
+  text.reserve(kBlock + 1024);  // one block and a point: the buffer never regrows
+  const DisplayUnits u = display_units(config);
+  bool first = true;
+  for (const TrajectoryPoint& p : result.points) {
+    MARVANE_TRY_ASSIGN(const std::string point, json_text(point_json(result_point(u, p))));
+    text += first ? "\n    " : ",\n    ";
+    first = false;
+    std::size_t from = 0;
+    for (std::size_t end = point.find('\n'); end != std::string::npos; end = point.find('\n', from)) {
+      text.append(point, from, end + 1 - from).append("    ");
+      from = end + 1;
+    }
+    text.append(point, from);
+    if (text.size() >= kBlock) {
+      write(text);
+      text.clear();
+    }
+  }
+  text += "\n  ]\n}\n";
+  write(text);
+  return Unit{};
 }
 
 std::string format_trajectory_csv(const TrajectoryConfig& config, const TrajectoryResult& result,

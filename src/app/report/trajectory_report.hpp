@@ -3,13 +3,17 @@
 // The trajectory command's report of one local run, in the run's units: the
 // console box with its optional point and sample tables, JSON, and CSV.
 
+#include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <nlohmann/json_fwd.hpp>
 
+#include "app/app_error.hpp"
 #include "app/inputs/trajectory_config.hpp"
+#include "common/result.hpp"
 #include "engine/records.hpp"
 
 namespace marvane {
@@ -68,5 +72,13 @@ TrajectoryReport make_trajectory_report(const TrajectoryConfig& config, const Tr
                                         const TrajectoryFigures& figures);
 std::string format_trajectory_csv(const TrajectoryConfig& config, const TrajectoryResult& result,
                                   const TrajectoryFigures& figures);
+
+/// The JSON report and its final line feed, handed to `write` piece by
+/// piece: the same bytes as the pretty-printed to_json(make_trajectory_report)
+/// without building the tree of every point, so a long run's report costs
+/// little memory beyond the points themselves.
+Result<Unit, AppError> write_trajectory_json(const TrajectoryConfig& config, const TrajectoryResult& result,
+                                             const TrajectoryFigures& figures,
+                                             const std::function<void(std::string_view)>& write);
 
 }  // namespace marvane

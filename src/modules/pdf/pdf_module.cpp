@@ -96,6 +96,49 @@ struct marvane_pdf_document {
     return pdf::PdfString(reinterpret_cast<const pdf::pdf_utf8*>(text.data()),
                           static_cast<pdf::pdf_long>(text.size()));
   }
+
+  // Text as it is set in a font, for drawing and measuring alike. The
+  // library looks glyphs up one UTF-16 unit at a time, which would make a
+  // character beyond U+FFFF two missing glyphs; it becomes one, through
+  // U+FFFF, which no font maps (the end of every 16-bit character map).
+  static pdf::PdfString set_text(std::string_view utf8) {
+    std::string text = marvane::utf8_lossy(utf8);
+    std::string bmp;
+    bmp.reserve(text.size());
+    for (std::size_t i = 0; i < text.size();) {
+      // Well-formed UTF-8: a lead byte of 0xF0 or more starts four bytes.
+      if (static_cast<unsigned char>(text[i]) >= 0xF0) {
+        bmp += "\xEF\xBF\xBF";
+        i += 4;
+      } else {
+        bmp += text[i++];
+      }
+    }
+    return pdf_text(bmp);
+  }
+
+  // Declares the width of glyph 0, the missing glyph, in the widths of
+  // every font: the library lists only glyphs that characters map to, and
+  // a reader would draw glyph 0 at the default width of a whole em instead
+  // of the advance it is measured with.
+  void declare_missing_glyph_widths() {
+    for (const auto& font : fonts) {
+      pdf::PdfObject* descendants = font->GetObject()->GetIndirectKey("DescendantFonts");
+      if (!descendants || !descendants->IsArray() || descendants->GetArray().empty()) continue;
+      pdf::PdfObject* cid_font = &descendants->GetArray()[0];
+      if (cid_font->IsReference()) cid_font = document.GetObjects().GetObject(cid_font->GetReference());
+      if (!cid_font || !cid_font->IsDictionary()) continue;
+      pdf::PdfDictionary& dictionary = cid_font->GetDictionary();
+      if (!dictionary.HasKey("W")) dictionary.AddKey("W", pdf::PdfArray());
+      pdf::PdfObject* widths = dictionary.GetKey("W");
+      if (!widths->IsArray()) continue;
+      pdf::PdfArray missing;
+      missing.push_back(pdf::PdfVariant(font->GetFontMetrics()->GetGlyphWidth(0)));
+      pdf::PdfArray& list = widths->GetArray();
+      list.insert(list.begin(), pdf::PdfObject(missing));
+      list.insert(list.begin(), pdf::PdfObject(static_cast<pdf::pdf_int64>(0)));
+    }
+  }
 };
 
 namespace {
@@ -313,7 +356,7 @@ int write_text(Document* d, const char* text, std::size_t text_size, double size
     pdf::PdfFont* f = d->fonts[font].get();
     f->SetFontSize(static_cast<float>(size_pt));
     d->painter.SetFont(f);
-    d->painter.DrawText(x, y, Document::pdf_text(view(text, text_size)));
+    d->painter.DrawText(x, y, Document::set_text(view(text, text_size)));
   });
 }
 
@@ -348,6 +391,7 @@ int save(Document* d, char** bytes_out, std::size_t* size_out, char* error, std:
     for (const auto& font : d->fonts) {
       if (font->IsSubsetting()) font->EmbedSubsetFont();
     }
+    d->declare_missing_glyph_widths();
     d->write_layer_list();
     pdf::PdfRefCountedBuffer buffer;
     pdf::PdfOutputDevice device(&buffer);
@@ -378,7 +422,7 @@ int text_width(Document* d, const char* text, std::size_t text_size, double size
     // The metrics measure at the font's current size; write_text sets its
     // own size before every text, so changing it here is harmless.
     f->SetFontSize(static_cast<float>(size_pt));
-    *width_out = f->GetFontMetrics()->StringWidth(Document::pdf_text(view(text, text_size)));
+    *width_out = f->GetFontMetrics()->StringWidth(Document::set_text(view(text, text_size)));
   });
 }
 

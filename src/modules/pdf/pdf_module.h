@@ -69,7 +69,8 @@ typedef struct marvane_pdf_api {
                             size_t error_size);
   int (*set_outline_thickness)(marvane_pdf_document* document, double thickness_pt, char* error, size_t error_size);
 
-  /* Text whose baseline starts at (x, y), in a font from add_font. */
+  /* Text whose baseline starts at (x, y), in a font from add_font. A
+     character beyond U+FFFF is set as one glyph, the font's missing glyph. */
   int (*write_text)(marvane_pdf_document* document, const char* text, size_t text_size, double size_pt, double x,
                     double y, size_t font, char* error, size_t error_size);
   /* A closed polygon of point_count corners filled with the fill colour. */

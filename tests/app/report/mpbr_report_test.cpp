@@ -79,5 +79,42 @@ TEST(MpbrReport, BoxJsonAndCsvInTheRunsUnits) {
   EXPECT_NE(format_mpbr_table(r).find("║  Max ordinate:       4.0 cm at "), std::string::npos);
 }
 
+// The maximum ordinate's row is padded to the frame like the others, in
+// both unit systems and for distances of one to four digits.
+TEST(MpbrReport, MaxOrdinateRowIsAsWideAsTheFrame) {
+  struct Case {
+    UnitSystem units;
+    double distance_m;
+    const char* row;
+  };
+  const Case cases[] = {
+      {UnitSystem::Metric, 0.0, "║  Max ordinate:       4.0 cm at 0 m     ║"},
+      {UnitSystem::Metric, 95.0, "║  Max ordinate:       4.0 cm at 95 m    ║"},
+      {UnitSystem::Metric, 141.0, "║  Max ordinate:       4.0 cm at 141 m   ║"},
+      {UnitSystem::Metric, 1200.0, "║  Max ordinate:       4.0 cm at 1200 m  ║"},
+      {UnitSystem::Imperial, 5 * 0.9144, "║  Max ordinate:       1.6 in at 5 yd    ║"},
+      {UnitSystem::Imperial, 47 * 0.9144, "║  Max ordinate:       1.6 in at 47 yd   ║"},
+      {UnitSystem::Imperial, 1500 * 0.9144, "║  Max ordinate:       1.6 in at 1500 yd ║"},
+  };
+  const auto columns = [](const std::string& line) {
+    std::size_t n = 0;
+    for (const unsigned char c : line) n += (c & 0xC0) != 0x80 ? 1 : 0;
+    return n;
+  };
+  for (const Case& k : cases) {
+    MpbrReport r;
+    r.units = k.units;
+    r.vital_zone = 8;
+    r.mpbr = 300;
+    r.optimal_zero = 250;
+    r.max_ordinate = 0.04;
+    r.max_ordinate_distance = k.distance_m;
+    const std::vector<std::string> box = test_support::lines(format_mpbr_table(r));
+    ASSERT_EQ(box.size(), 11u);
+    EXPECT_EQ(box[7], k.row);
+    for (std::size_t i = 2; i < box.size(); ++i) EXPECT_EQ(columns(box[i]), 42u) << box[i];
+  }
+}
+
 }  // namespace
 }  // namespace marvane

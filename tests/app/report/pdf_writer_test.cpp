@@ -4,12 +4,15 @@
 #include "app/report/pdf_writer.hpp"
 
 #include <array>
+#include <fstream>
 #include <string>
 
 #include <gtest/gtest.h>
 
 #include "app/report/builtin_fonts.hpp"
 #include "app/report/dope_card.hpp"
+#include "support/pdf_text_lines.hpp"
+#include "support/temp_dir.hpp"
 
 namespace marvane {
 namespace {
@@ -68,6 +71,52 @@ TEST(PdfWriter, SavedDocumentIsAPdfAndTakesNoMoreFonts) {
   auto font = document.add_font("whatever");
   ASSERT_FALSE(font.ok());
   EXPECT_EQ(font.error().display, "the document is already saved");
+}
+
+// A character beyond U+FFFF is one glyph, the font's missing glyph when it
+// has none, and it is drawn as wide as it is measured: the words around a
+// run of emoji lie as far apart on the page as the measure says. So are
+// characters of the basic plane that the font lacks.
+TEST(PdfWriter, CharactersTheFontLacksAreDrawnAsWideAsTheyAreMeasured) {
+  constexpr double kPointsPerMm = 72.0 / 25.4;
+  const std::string regular(reinterpret_cast<const char*>(builtin_fonts::kLiberationSansRegular),
+                            builtin_fonts::kLiberationSansRegularSize);
+  std::string emoji;
+  for (int i = 0; i < 20; ++i) emoji += "\U0001F600";
+  std::string ideographs;
+  for (int i = 0; i < 20; ++i) ideographs += "\u4E00";
+  for (const PdfFontEmbedding embedding : {PdfFontEmbedding::Subset, PdfFontEmbedding::Whole}) {
+    SCOPED_TRACE(embedding == PdfFontEmbedding::Subset ? "subset" : "whole");
+    auto created = PdfDocumentWriter::create("T", 215.9, 279.4, "Layer 1");
+    ASSERT_TRUE(created.ok()) << created.error().display;
+    PdfDocumentWriter& document = created.value();
+    auto font = document.add_font(regular, embedding);
+    ASSERT_TRUE(font.ok()) << font.error().display;
+
+    const double missing = document.text_width("\u4E00", 10, font.value());  // none in Liberation Sans
+    EXPECT_GT(missing, 0.0);
+    EXPECT_DOUBLE_EQ(document.text_width("\U0001F600", 10, font.value()), missing);
+    EXPECT_NEAR(document.text_width(emoji, 10, font.value()), 20 * missing, 1e-9);
+
+    const std::string lines[] = {"Start " + emoji + " End", "Start " + ideographs + " End"};
+    double measured_pt[2] = {};
+    for (std::size_t i = 0; i < 2; ++i) {
+      measured_pt[i] = document.text_width(lines[i], 10, font.value()) * kPointsPerMm;
+      document.write_text(lines[i], 10, {20, 200.0 - 20.0 * static_cast<double>(i)}, font.value());
+    }
+    auto saved = document.save();
+    ASSERT_TRUE(saved.ok()) << saved.error().display;
+    test_support::TempDir dir;
+    std::ofstream(dir.file("text.pdf"), std::ios::binary) << saved.value();
+    const auto drawn = test_support::pdf_text_lines(dir.file("text.pdf"));
+    ASSERT_EQ(drawn.size(), 2u);
+    for (std::size_t i = 0; i < drawn.size(); ++i) {
+      EXPECT_EQ(drawn[i].text, "Start End");
+      // Each glyph's declared width is whole thousandths of an em: a few
+      // hundredths of a point apart from the exact advance at most.
+      EXPECT_NEAR(drawn[i].x_max - drawn[i].x_min, measured_pt[i], 0.1) << lines[i];
+    }
+  }
 }
 
 }  // namespace

@@ -7,9 +7,11 @@
 #include <cmath>
 #include <limits>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "app/report/console.hpp"
+#include "app/report/json.hpp"
 #include "app/report/trajectory_report.hpp"
 #include "support/text_lines.hpp"
 #include "support/trajectory_fixture.hpp"
@@ -203,6 +205,57 @@ TEST(TrajectoryJson, KeysInOrderNullsAndSwappedAxes) {
   EXPECT_DOUBLE_EQ(p["z"].get<double>(), 100.0 / 0.9144);  // downrange
   EXPECT_DOUBLE_EQ(p["velocity"].get<double>(), 400.0 / 0.3048);
   EXPECT_DOUBLE_EQ(p["energy"].get<double>(), 800.0 * 0.737562);
+}
+
+// The streamed report must be byte for byte the pretty-printed tree of the
+// whole report, whatever its shape: without points, with none, one, or
+// enough to span several written blocks, with non-finite values and with
+// every optional key.
+TEST(TrajectoryJson, StreamedTextEqualsTheWholeTree) {
+  struct Case {
+    const char* name;
+    bool full;
+    UnitSystem units;
+    std::size_t points;  // 0: no points at all
+    bool extras;
+  };
+  const Case cases[] = {
+      {"summary only", false, UnitSystem::Metric, 5, false},
+      {"full without points", true, UnitSystem::Metric, 0, false},
+      {"one point", true, UnitSystem::Imperial, 1, true},
+      {"a few points", true, UnitSystem::Metric, 3, true},
+      {"many blocks", true, UnitSystem::Imperial, 4000, false},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    TrajectoryConfig c = metric_config();
+    c.full = k.full;
+    c.units = k.units;
+    TrajectoryResult r = k.points > 0 ? line_result(k.points, 1234.5, -7.25) : TrajectoryResult{};
+    TrajectoryFigures f = figures(0.0, true);
+    if (k.extras) {
+      f = figures(1.7, true, 0.25);
+      r.min_pitch_damping = -0.5;
+      r.transonic_mach = 1.2;
+      r.max_yaw_angle = 0.01;
+      r.max_precession_angle = std::numeric_limits<double>::infinity();
+      r.angular_motion = AngularMotionState{0.1, 0.2, 0, 0, 0, 0};
+      r.points.back().velocity = std::numeric_limits<double>::quiet_NaN();
+    }
+    std::string streamed;
+    std::size_t pieces = 0;
+    auto written = write_trajectory_json(c, r, f, [&](std::string_view text) {
+      streamed += text;
+      ++pieces;
+    });
+    ASSERT_TRUE(written.ok());
+    auto whole = json_text(to_json(make_trajectory_report(c, r, f)));
+    ASSERT_TRUE(whole.ok());
+    EXPECT_EQ(streamed, whole.value() + "\n");
+    if (k.points > 1000) {
+      EXPECT_GT(pieces, 2u);
+    }
+  }
 }
 
 TEST(TrajectoryCsv, ThreeShapes) {
