@@ -37,6 +37,9 @@ struct FieldRun {
 };
 Result<std::vector<TrajectorySample>, MarvaneError> field_sampled_run(const FieldShot& shot, const FieldRun& run);
 
+/// The same run's whole path, unsampled (`interval` plays no part).
+Result<TrajectoryResult, MarvaneError> field_path_run(const FieldShot& shot, const FieldRun& run);
+
 /// The rows of a range table (come-ups, range-table, wind-card) in the run's
 /// distance unit: the zero distance and the grid from `start` to `end` in
 /// steps of `step`; `wind_speeds` columns per row (the wind card's), 1 for
@@ -50,8 +53,8 @@ struct TableRange {
 };
 
 /// What a range table starts from: the checked shot, the rows' ranges, and
-/// the windless run through the zero that reaches past the last row,
-/// sampled every step (the caller adds its wind).
+/// the windless run through the zero that reaches past the last row (the
+/// caller adds its wind).
 struct TableStart {
   FieldShot shot;
   std::vector<double> grid;

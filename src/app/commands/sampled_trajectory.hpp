@@ -35,4 +35,9 @@ struct SampledShot {
 /// to `range_limit`. Returns the solver's error unchanged.
 Result<std::vector<TrajectorySample>, MarvaneError> run_sampled_trajectory(const SampledShot& shot);
 
+/// The same shot solved under the same defaults, its path kept whole and
+/// not sampled (`sample_interval` plays no part), for callers that read it
+/// at ranges of their own.
+Result<TrajectoryResult, MarvaneError> solve_plain_shot(const SampledShot& shot);
+
 }  // namespace marvane
