@@ -361,7 +361,8 @@ TEST(FieldTables, RowsOffTheStepShowTheValuesAtTheirOwnRange) {
         ASSERT_EQ(printed_ranges(coarse.out, format), c.ranges) << what << "\n" << coarse.out;
         std::vector<json> want = rows_by_range(fine.out, format);
         for (json row : rows_by_range(coarse.out, format)) {
-          const auto same = std::find_if(want.begin(), want.end(), [&](const json& w) { return w["range"] == row["range"]; });
+          const auto same =
+              std::find_if(want.begin(), want.end(), [&](const json& w) { return w["range"] == row["range"]; });
           ASSERT_NE(same, want.end()) << what << " " << row["range"];
           if (std::string(name) == "come-ups" && format != "json") {
             row["cells"].erase(2);  // the come-up counts from the row before
@@ -411,7 +412,8 @@ TEST(WindCardCommand, ARowStaysWhileAnySpeedReachesItWithAnEmptyCellForTheRest) 
   const json& last = j["data"][10];
   EXPECT_EQ(last["range"], 1100.0);
   EXPECT_TRUE(last["wind_300"].is_null());
-  EXPECT_EQ(last["wind_5"], json::parse(run(with(card, {"--wind-speeds", "5", "-o", "json"})).out)["data"][10]["wind_5"]);
+  const json alone = run_json(with(card, {"--wind-speeds", "5"}));
+  EXPECT_EQ(last["wind_5"], alone["data"][10]["wind_5"]);
   EXPECT_TRUE(j["data"][9]["wind_300"].is_number());
   // In the other order the empty cell comes first.
   const RunResult swapped = run(with(card, {"--wind-speeds", "300,5", "-o", "csv"}));

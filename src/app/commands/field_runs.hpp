@@ -1,7 +1,8 @@
 #pragma once
 
 // The engine runs of the field commands (mpbr, come-ups, wind-card,
-// range-table): the zero angle of the gathered shot and its sampled runs.
+// range-table): the zero angle of the gathered shot and its runs, sampled
+// or read whole.
 
 #include <cstddef>
 #include <vector>
@@ -25,8 +26,8 @@ BallisticInputs field_zero_inputs(const FieldShot& shot);
 /// error when it has none.
 Result<double, MarvaneError> field_zero_angle(const FieldShot& shot, double distance);
 
-/// One sampled run of the shot launched at `angle` (rad) with a wind (m/s,
-/// degrees it comes from), out to `range_limit` (m), sampled every
+/// One run of the shot launched at `angle` (rad) with a wind (m/s, degrees
+/// it comes from), out to `range_limit` (m); a sampled run is sampled every
 /// `interval` (m).
 struct FieldRun {
   double angle = 0.0;

@@ -1,8 +1,8 @@
 #pragma once
 
-// The shared sampled run of the table commands (wind card, come-ups, range
-// table, point-blank range): one trajectory under plain engine defaults,
-// sampled at a fixed interval.
+// The shared run of the table commands (wind card, come-ups, range table,
+// point-blank range): one trajectory under plain engine defaults, sampled
+// at a fixed interval or kept whole.
 
 #include <vector>
 
