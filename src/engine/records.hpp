@@ -243,6 +243,12 @@ struct TrajectoryResult {
 
   // Interpolated (r, y, z) at downrange distance r; see the definition.
   std::optional<Vec3> position_at_range(double r) const;
+
+  /// The path at downrange distance r (m): time, position, speed and energy
+  /// interpolated linearly between the stored points on either side of it,
+  /// the same reading as position_at_range. Empty when no pair of points
+  /// brackets r, that is when the flight does not reach it.
+  std::optional<TrajectoryPoint> point_at_range(double r) const;
 };
 
 // The engine's error: one message.

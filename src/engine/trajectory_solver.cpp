@@ -570,18 +570,31 @@ std::optional<Vec3> TrajectoryResult::position_at_range(double range) const {
   if (points.empty()) {
     return std::nullopt;
   }
-  for (std::size_t i = 0; i + 1 < points.size(); ++i) {
-    const Vec3& a = points[i].position;
-    const Vec3& b = points[i + 1].position;
-    if (a.x <= range && range <= b.x) {
-      if (std::fabs(b.x - a.x) < 1e-10) {
-        return a;
-      }
-      const double f = (range - a.x) / (b.x - a.x);
-      return Vec3{range, a.y + (b.y - a.y) * f, a.z + (b.z - a.z) * f};
-    }
+  if (const std::optional<TrajectoryPoint> point = point_at_range(range)) {
+    return point->position;
   }
   return points.back().position;
+}
+
+std::optional<TrajectoryPoint> TrajectoryResult::point_at_range(double range) const {
+  for (std::size_t i = 0; i + 1 < points.size(); ++i) {
+    const TrajectoryPoint& a = points[i];
+    const TrajectoryPoint& b = points[i + 1];
+    if (a.position.x <= range && range <= b.position.x) {
+      if (std::fabs(b.position.x - a.position.x) < 1e-10) {
+        return a;
+      }
+      const double f = (range - a.position.x) / (b.position.x - a.position.x);
+      TrajectoryPoint at;
+      at.time = a.time + (b.time - a.time) * f;
+      at.position = Vec3{range, a.position.y + (b.position.y - a.position.y) * f,
+                         a.position.z + (b.position.z - a.position.z) * f};
+      at.velocity = a.velocity + (b.velocity - a.velocity) * f;
+      at.energy = a.energy + (b.energy - a.energy) * f;
+      return at;
+    }
+  }
+  return std::nullopt;
 }
 
 }  // namespace marvane

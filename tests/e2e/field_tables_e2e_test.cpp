@@ -1,8 +1,9 @@
 // come-ups, range-table and wind-card run as a program: their grids, the
-// rows they read from the engine's samples, their reports and refusals.
+// rows they read from the engine's path, their reports and refusals.
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <iterator>
@@ -67,18 +68,6 @@ TEST(ComeUpsCommand, DefaultGridAndItsThreeReports) {
     return line.substr(begin, line.find(',', begin) - begin);
   };
   EXPECT_EQ(cell(c[1], 1), cell(c[1], 2));
-}
-
-TEST(ComeUpsCommand, RowBetweenSamplesReadsTheOneNearerTheMuzzle) {
-  // Samples lie every 50 yd from 0; the row at 75 reads the sample at 50.
-  const json from75 = run_json(command("come-ups", {"--start", "75", "--end", "200"}));
-  const json from50 = run_json(command("come-ups", {"--start", "50", "--end", "200"}));
-  ASSERT_FALSE(from75["data"].empty());
-  const json& row75 = from75["data"][0];
-  const json& row50 = from50["data"][0];
-  EXPECT_EQ(row75["range"], 75.0);
-  EXPECT_EQ(row50["range"], 50.0);
-  for (const char* key : {"drop", "velocity", "energy", "time"}) EXPECT_EQ(row75[key], row50[key]) << key;
 }
 
 TEST(ComeUpsCommand, EndBelowStartGivesTheFrameOnly) {
@@ -298,30 +287,137 @@ TEST(FieldTables, NoRowsPastTheEndOfTheFlight) {
   for (const char* key : {"wind_5", "wind_10", "wind_15", "wind_20"}) EXPECT_LT(card["data"][1][key], 0.0) << key;
 }
 
-TEST(FieldTables, MidwayRowsReadTheSampleNearerTheMuzzle) {
-  // Samples every 50 yd; each row lies midway between two, which in metres
-  // is a tie only up to the rounding of the yard conversion.
+// The cells of a CSV line or of a table row (between its │).
+std::vector<std::string> cells_of(const std::string& line, const std::string& format) {
+  const std::string sep = format == "csv" ? "," : "│";
+  std::vector<std::string> cells;
+  std::size_t begin = format == "csv" ? 0 : sep.size();
+  for (;;) {
+    const std::size_t end = line.find(sep, begin);
+    cells.push_back(line.substr(begin, end == std::string::npos ? std::string::npos : end - begin));
+    if (end == std::string::npos) break;
+    begin = end + sep.size();
+  }
+  return cells;
+}
+
+// The printed rows of a report by their range: the cells of each CSV or
+// table row, the members of each JSON row; the come-up, which counts from
+// the row before, left out.
+std::vector<json> rows_by_range(const std::string& out, const std::string& format) {
+  std::vector<json> rows;
+  if (format == "json") {
+    for (json row : json::parse(out)["data"]) {
+      row.erase("come_up");
+      rows.push_back(row);
+    }
+    return rows;
+  }
+  const auto text = lines(out);
+  const std::vector<double> ranges = printed_ranges(out, format);
+  std::size_t next = 0;
+  for (std::size_t i = format == "csv" ? 1 : 0; i < text.size() && next < ranges.size(); ++i) {
+    if (format != "csv" && text[i].rfind("│", 0) != 0) continue;
+    std::vector<std::string> cells = cells_of(text[i], format);
+    char* end = nullptr;
+    const std::string first = cells[0];
+    std::strtod(first.c_str(), &end);
+    if (end == first.c_str()) continue;  // the table's header
+    rows.push_back({{"range", ranges[next++]}, {"cells", cells}});
+  }
+  return rows;
+}
+
+TEST(FieldTables, RowsOffTheStepShowTheValuesAtTheirOwnRange) {
+  // Each off-step grid is checked against a finer grid from a start on a
+  // multiple of its step that passes through the same ranges: the same row
+  // must print the same values. The grid's end is the same, so the flights are.
   struct Case {
-    double range;
-    double sample;
+    std::vector<std::string> load;
+    std::vector<std::string> grid;
+    std::vector<std::string> fine;
+    std::vector<double> ranges;
   };
-  const Case cases[] = {{75, 50},   {125, 100}, {175, 150}, {225, 200},
-                        {275, 250}, {325, 300}, {375, 350}, {425, 400}};
-  for (const char* name : {"come-ups", "range-table"}) {
-    const json midway = run_json(command(name, {"--start", "75", "--end", "425", "--step", "50"}));
-    const json on = run_json(command(name, {"--start", "50", "--end", "400", "--step", "50"}));
-    ASSERT_EQ(midway["data"].size(), std::size(cases)) << name;
-    ASSERT_EQ(on["data"].size(), std::size(cases)) << name;
-    for (std::size_t i = 0; i < std::size(cases); ++i) {
-      const json& row = midway["data"][i];
-      const json& sample_row = on["data"][i];
-      EXPECT_EQ(row["range"], cases[i].range) << name;
-      ASSERT_EQ(sample_row["range"], cases[i].sample) << name;
-      for (const char* key : {"drop", "velocity", "time"}) {
-        EXPECT_EQ(row[key], sample_row[key]) << name << " " << cases[i].range << " yd: " << key;
+  const std::vector<std::string> imperial = with(kLoad, {"--sight-height", "1.75"});
+  const std::vector<std::string> metric = {"-u", "metric", "-v", "823", "-b", "0.475", "-m", "10.9", "-d", "7.82",
+                                           "--zero-distance", "100"};
+  const std::vector<Case> cases = {
+      // The last row, 900, is reached: the flight goes on to 990 yd.
+      {imperial, {"--start", "100", "--end", "900", "--step", "200"},
+       {"--start", "100", "--end", "900", "--step", "100"}, {100, 300, 500, 700, 900}},
+      {kLoad, {"--start", "75", "--end", "425", "--step", "50"}, {"--start", "25", "--end", "425", "--step", "25"},
+       {75, 125, 175, 225, 275, 325, 375, 425}},
+      {metric, {"--start", "50", "--end", "950", "--step", "300"}, {"--start", "50", "--end", "950", "--step", "50"},
+       {50, 350, 650, 950}},
+  };
+  for (const Case& c : cases) {
+    for (const char* name : {"come-ups", "range-table", "wind-card"}) {
+      for (const std::string format : {"table", "csv", "json"}) {
+        const RunResult coarse = run(with(with(with({name}, c.load), c.grid), {"-o", format}));
+        const RunResult fine = run(with(with(with({name}, c.load), c.fine), {"-o", format}));
+        ASSERT_EQ(coarse.status, 0) << coarse.err;
+        ASSERT_EQ(fine.status, 0) << fine.err;
+        const std::string what = std::string(name) + " " + format + " " + c.grid[1] + " by " + c.grid[5];
+        ASSERT_EQ(printed_ranges(coarse.out, format), c.ranges) << what << "\n" << coarse.out;
+        std::vector<json> want = rows_by_range(fine.out, format);
+        for (json row : rows_by_range(coarse.out, format)) {
+          const auto same =
+              std::find_if(want.begin(), want.end(), [&](const json& w) { return w["range"] == row["range"]; });
+          ASSERT_NE(same, want.end()) << what << " " << row["range"];
+          if (std::string(name) == "come-ups" && format != "json") {
+            row["cells"].erase(2);  // the come-up counts from the row before
+            (*same)["cells"].erase(2);
+          }
+          EXPECT_EQ(row, *same) << what;
+        }
       }
     }
   }
+  // The review's load: the 500 yd row of the 200 yd grid shows the 500 yd drop,
+  // and each come-up counts from the row printed before it.
+  const RunResult csv = run(with(with({"come-ups"}, imperial), {"--start", "100", "--end", "900", "--step", "200",
+                                                                 "-o", "csv"}));
+  EXPECT_EQ(cells_of(lines(csv.out)[3], "csv")[0], "500");
+  EXPECT_EQ(cells_of(lines(csv.out)[3], "csv")[1], "3.233");
+  const json j = run_json(with(with({"come-ups"}, imperial), {"--start", "100", "--end", "900", "--step", "200"}));
+  for (std::size_t i = 1; i < j["data"].size(); ++i) {
+    EXPECT_DOUBLE_EQ(j["data"][i]["come_up"].get<double>(),
+                     j["data"][i]["drop"].get<double>() - j["data"][i - 1]["drop"].get<double>());
+  }
+}
+
+TEST(WindCardCommand, ARowStaysWhileAnySpeedReachesItWithAnEmptyCellForTheRest) {
+  // At 300 mph the flight ends before 1100 yd; at 5 mph it reaches it.
+  const std::vector<std::string> card = {"wind-card", "-v", "900", "-b", "0.3", "-m", "140", "-d", "0.264",
+                                         "--zero-distance", "50", "--start", "100", "--end", "5000", "--step", "100"};
+  const RunResult five = run(with(card, {"--wind-speeds", "5", "-o", "csv"}));
+  ASSERT_EQ(five.status, 0) << five.err;
+  ASSERT_EQ(lines(five.out).back(), "1100,-2.4");
+
+  const RunResult csv = run(with(card, {"--wind-speeds", "5,300", "-o", "csv"}));
+  ASSERT_EQ(csv.status, 0) << csv.err;
+  const auto c = lines(csv.out);
+  ASSERT_EQ(c.size(), 12u);  // header, 100 … 1100
+  EXPECT_EQ(c[10].rfind("1000,-2.2,-", 0), 0u) << c[10];
+  EXPECT_EQ(c[11], "1100,-2.4,");
+
+  const RunResult table = run(with(card, {"--wind-speeds", "5,300"}));
+  ASSERT_EQ(table.status, 0) << table.err;
+  const auto t = lines(table.out);
+  EXPECT_EQ(t[t.size() - 2], "│     1100 │     -2.4 │    —     │");
+  EXPECT_EQ(run(with(card, {"--wind-speeds", "5,300", "-o", "pdf"})).out, table.out);
+
+  const json j = run_json(with(card, {"--wind-speeds", "5,300"}));
+  ASSERT_EQ(j["data"].size(), 11u);
+  const json& last = j["data"][10];
+  EXPECT_EQ(last["range"], 1100.0);
+  EXPECT_TRUE(last["wind_300"].is_null());
+  const json alone = run_json(with(card, {"--wind-speeds", "5"}));
+  EXPECT_EQ(last["wind_5"], alone["data"][10]["wind_5"]);
+  EXPECT_TRUE(j["data"][9]["wind_300"].is_number());
+  // In the other order the empty cell comes first.
+  const RunResult swapped = run(with(card, {"--wind-speeds", "300,5", "-o", "csv"}));
+  EXPECT_EQ(lines(swapped.out).back(), "1100,,-2.4");
 }
 
 TEST(FieldTables, SavedProfileInItsOwnUnits) {

@@ -477,5 +477,39 @@ TEST(PositionAtRange, InterpolatesBetweenTheBracketingPoints) {
   EXPECT_EQ(result.position_at_range(3.0)->y, 4.0);
 }
 
+TEST(PointAtRange, EveryFieldBetweenTheBracketingPointsAndNothingOffThePath) {
+  TrajectoryResult result;
+  result.points = {TrajectoryPoint{0.0, {0.0, 1.0, 0.0}, 800.0, 3200.0},
+                   TrajectoryPoint{0.25, {200.0, 3.0, -2.0}, 600.0, 1800.0},
+                   TrajectoryPoint{0.75, {400.0, -5.0, -8.0}, 400.0, 800.0}};
+  struct Case {
+    double range;
+    TrajectoryPoint expected;
+  };
+  const Case cases[] = {
+      {0.0, {0.0, {0.0, 1.0, 0.0}, 800.0, 3200.0}},
+      {50.0, {0.0625, {50.0, 1.5, -0.5}, 750.0, 2850.0}},
+      {300.0, {0.5, {300.0, -1.0, -5.0}, 500.0, 1300.0}},
+      {400.0, {0.75, {400.0, -5.0, -8.0}, 400.0, 800.0}},
+  };
+  for (const Case& c : cases) {
+    const auto p = result.point_at_range(c.range);
+    ASSERT_TRUE(p) << c.range;
+    EXPECT_NEAR(p->time, c.expected.time, 1e-12) << c.range;
+    EXPECT_NEAR(p->position.x, c.expected.position.x, 1e-12) << c.range;
+    EXPECT_NEAR(p->position.y, c.expected.position.y, 1e-12) << c.range;
+    EXPECT_NEAR(p->position.z, c.expected.position.z, 1e-12) << c.range;
+    EXPECT_NEAR(p->velocity, c.expected.velocity, 1e-9) << c.range;
+    EXPECT_NEAR(p->energy, c.expected.energy, 1e-9) << c.range;
+    // The same reading as the position alone.
+    EXPECT_EQ(result.position_at_range(c.range)->y, p->position.y) << c.range;
+  }
+  // Past either end of the flight, or at no distance at all, there is no point.
+  for (const double off : {400.000001, 1e6, -1.0, std::nan("")}) EXPECT_FALSE(result.point_at_range(off)) << off;
+  result.points.resize(1);
+  EXPECT_FALSE(result.point_at_range(0.0));
+  EXPECT_FALSE(TrajectoryResult{}.point_at_range(0.0));
+}
+
 }  // namespace
 }  // namespace marvane

@@ -9,20 +9,19 @@
 
 namespace marvane {
 
-std::vector<ComeUpRow> come_up_rows(const std::vector<TrajectorySample>& samples, const std::vector<double>& grid,
-                                    double step, UnitSystem units, AdjustmentUnit adjustment_unit) {
+std::vector<ComeUpRow> come_up_rows(const TrajectoryResult& path, double sight_height_m,
+                                    const std::vector<double>& grid, UnitSystem units,
+                                    AdjustmentUnit adjustment_unit) {
   const UnitConverter convert(units);
   const DisplayUnits show{units};
-  const double step_m = convert.distance_m(step);
   std::vector<ComeUpRow> rows;
   double previous_drop = 0.0;
   for (const double range : grid) {
-    const TrajectorySample* s = row_sample(samples, convert.distance_m(range), step_m);
-    if (s == nullptr) continue;
+    const std::optional<TrajectorySample> s = path_at_range(path, convert.distance_m(range), sight_height_m);
+    if (!s) continue;
     ComeUpRow row;
     row.range = range;
-    // The angle is seen over the sample's own distance, not the row's.
-    row.drop = angular_adjustment(show.distance(s->drop), show.distance(s->distance), adjustment_unit);
+    row.drop = angular_adjustment(show.distance(s->drop), range, adjustment_unit);
     row.come_up = row.drop - previous_drop;
     row.velocity = show.velocity(s->velocity);
     row.energy = show.energy(s->energy);
@@ -44,14 +43,13 @@ Outcome run(const commands::ComeUps& command, const CommandContext& context) {
                                        context.units));
   table.run.wind_speed = UnitConverter(context.units).wind_speed_ms(command.wind_speed);
   table.run.wind_direction = command.wind_direction;
-  MARVANE_TRY_ASSIGN(const std::vector<TrajectorySample> samples,
-                     field_sampled_run(table.shot, table.run).map_error(AppError::engine));
+  MARVANE_TRY_ASSIGN(const TrajectoryResult path, field_path_run(table.shot, table.run).map_error(AppError::engine));
 
   ComeUpReport report;
   report.units = context.units;
   report.adjustment_unit = command.adjustment_unit;
   report.zero_distance = command.zero_distance;
-  report.rows = come_up_rows(samples, table.grid, command.step, context.units, command.adjustment_unit);
+  report.rows = come_up_rows(path, table.shot.sight_height, table.grid, context.units, command.adjustment_unit);
   return print_report(report, command.output, come_up_json, format_come_up_csv, format_come_up_table);
 }
 

@@ -11,11 +11,12 @@
 
 namespace marvane {
 
-/// The rows of the grid (run's distance unit, step too) read from the
-/// samples of one run. A range beyond the run's last sample, or without a
-/// sample within 1.5 steps, gives no row; each come-up counts from the last
-/// row kept.
-std::vector<ComeUpRow> come_up_rows(const std::vector<TrajectorySample>& samples, const std::vector<double>& grid,
-                                    double step, UnitSystem units, AdjustmentUnit adjustment_unit);
+/// The rows of the grid (run's distance unit) read from the path of one
+/// run at each row's own range, the sight line `sight_height_m` above the
+/// bore. A range the flight does not reach gives no row; each come-up
+/// counts from the last row kept.
+std::vector<ComeUpRow> come_up_rows(const TrajectoryResult& path, double sight_height_m,
+                                    const std::vector<double>& grid, UnitSystem units,
+                                    AdjustmentUnit adjustment_unit);
 
 }  // namespace marvane

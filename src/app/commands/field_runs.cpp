@@ -28,7 +28,9 @@ Result<double, MarvaneError> field_zero_angle(const FieldShot& shot, double dist
                                                        shot.sight_height, 0.0, 0.0);
 }
 
-Result<std::vector<TrajectorySample>, MarvaneError> field_sampled_run(const FieldShot& shot, const FieldRun& run) {
+namespace {
+
+SampledShot field_shot_run(const FieldShot& shot, const FieldRun& run) {
   SampledShot sampled;
   sampled.drag_model = shot.drag_model;
   sampled.muzzle_velocity = shot.velocity;
@@ -42,7 +44,17 @@ Result<std::vector<TrajectorySample>, MarvaneError> field_sampled_run(const Fiel
   sampled.range_limit = run.range_limit;
   sampled.sample_interval = run.interval;
   sampled.launch_angle = run.angle;
-  return run_sampled_trajectory(sampled);
+  return sampled;
+}
+
+}  // namespace
+
+Result<std::vector<TrajectorySample>, MarvaneError> field_sampled_run(const FieldShot& shot, const FieldRun& run) {
+  return run_sampled_trajectory(field_shot_run(shot, run));
+}
+
+Result<TrajectoryResult, MarvaneError> field_path_run(const FieldShot& shot, const FieldRun& run) {
+  return solve_plain_shot(field_shot_run(shot, run));
 }
 
 Result<TableStart, Stop> start_range_table(const FieldShotValues& values, const std::vector<ShotValue>& own,
@@ -55,7 +67,6 @@ Result<TableStart, Stop> start_range_table(const FieldShotValues& values, const 
   MARVANE_TRY_ASSIGN(table.run.angle, field_zero_angle(table.shot, convert.distance_m(range.zero_distance))
                                           .map_error(AppError::engine));
   table.run.range_limit = table_range_limit(convert.distance_m(range.end));
-  table.run.interval = convert.distance_m(range.step);
   return table;
 }
 

@@ -1,7 +1,8 @@
 #pragma once
 
 // The engine runs of the field commands (mpbr, come-ups, wind-card,
-// range-table): the zero angle of the gathered shot and its sampled runs.
+// range-table): the zero angle of the gathered shot and its runs, sampled
+// or read whole.
 
 #include <cstddef>
 #include <vector>
@@ -25,8 +26,8 @@ BallisticInputs field_zero_inputs(const FieldShot& shot);
 /// error when it has none.
 Result<double, MarvaneError> field_zero_angle(const FieldShot& shot, double distance);
 
-/// One sampled run of the shot launched at `angle` (rad) with a wind (m/s,
-/// degrees it comes from), out to `range_limit` (m), sampled every
+/// One run of the shot launched at `angle` (rad) with a wind (m/s, degrees
+/// it comes from), out to `range_limit` (m); a sampled run is sampled every
 /// `interval` (m).
 struct FieldRun {
   double angle = 0.0;
@@ -36,6 +37,9 @@ struct FieldRun {
   double interval = 0.0;
 };
 Result<std::vector<TrajectorySample>, MarvaneError> field_sampled_run(const FieldShot& shot, const FieldRun& run);
+
+/// The same run's whole path, unsampled (`interval` plays no part).
+Result<TrajectoryResult, MarvaneError> field_path_run(const FieldShot& shot, const FieldRun& run);
 
 /// The rows of a range table (come-ups, range-table, wind-card) in the run's
 /// distance unit: the zero distance and the grid from `start` to `end` in
@@ -50,8 +54,8 @@ struct TableRange {
 };
 
 /// What a range table starts from: the checked shot, the rows' ranges, and
-/// the windless run through the zero that reaches past the last row,
-/// sampled every step (the caller adds its wind).
+/// the windless run through the zero that reaches past the last row (the
+/// caller adds its wind).
 struct TableStart {
   FieldShot shot;
   std::vector<double> grid;

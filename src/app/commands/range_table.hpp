@@ -11,14 +11,12 @@
 
 namespace marvane {
 
-/// The rows of the grid (run's distance unit, step too): drop, velocity,
+/// The rows of the grid (run's distance unit), each read at its own range
+/// with the sight line `sight_height_m` above the bore: drop, velocity,
 /// energy and time from the windless run, drift from the run in the wind.
-/// A range beyond the last sample of either run, or without a windless
-/// sample within 1.5 steps, gives no row; either run without samples gives
-/// no rows at all.
-std::vector<RangeTableRow> range_table_rows(const std::vector<TrajectorySample>& windless,
-                                            const std::vector<TrajectorySample>& windy,
-                                            const std::vector<double>& grid, double step, UnitSystem units,
-                                            AdjustmentUnit adjustment_unit);
+/// A range that either flight does not reach gives no row.
+std::vector<RangeTableRow> range_table_rows(const TrajectoryResult& windless, const TrajectoryResult& windy,
+                                            double sight_height_m, const std::vector<double>& grid,
+                                            UnitSystem units, AdjustmentUnit adjustment_unit);
 
 }  // namespace marvane

@@ -1,8 +1,8 @@
 #pragma once
 
-// The shared sampled run of the table commands (wind card, come-ups, range
-// table, point-blank range): one trajectory under plain engine defaults,
-// sampled at a fixed interval.
+// The shared run of the table commands (wind card, come-ups, range table,
+// point-blank range): one trajectory under plain engine defaults, sampled
+// at a fixed interval or kept whole.
 
 #include <vector>
 
@@ -34,5 +34,10 @@ struct SampledShot {
 /// models, the bullet length estimated), every `sample_interval` metres out
 /// to `range_limit`. Returns the solver's error unchanged.
 Result<std::vector<TrajectorySample>, MarvaneError> run_sampled_trajectory(const SampledShot& shot);
+
+/// The same shot solved under the same defaults, its path kept whole and
+/// not sampled (`sample_interval` plays no part), for callers that read it
+/// at ranges of their own.
+Result<TrajectoryResult, MarvaneError> solve_plain_shot(const SampledShot& shot);
 
 }  // namespace marvane

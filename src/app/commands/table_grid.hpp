@@ -1,9 +1,10 @@
 #pragma once
 
 // The grid of the come-up, range and wind tables: the rows' ranges, the
-// sample each row reads, and its angular adjustments.
+// path read at each of them, and its angular adjustments.
 
 #include <cstddef>
+#include <optional>
 #include <vector>
 
 #include "app/stop.hpp"
@@ -27,29 +28,15 @@ Result<std::vector<double>, Stop> range_grid(double start, double end, double st
 /// speeds, are more than kMaxGridRows ("Error: …", status 1).
 Result<Unit, Stop> check_card_cells(double start, double end, double step, std::size_t rows, std::size_t speeds);
 
-/// The range limit (m) of a table's sampled runs: 1.1 × the grid's end (m),
-/// so that the last row still finds a sample around it.
+/// The range limit (m) of a table's runs: 1.1 × the grid's end (m), so that
+/// the flight passes the last row.
 double table_range_limit(double end_m);
 
-/// The sample whose distance lies closest to `distance` (m). Gaps that
-/// differ by no more than 1e-9 of `distance` count as equal, so that a range
-/// midway between two samples is a tie whichever way the metre conversion
-/// rounded; a tie goes to the sample nearer the muzzle. Samples whose
-/// distance is not a number take no part. Null when none is left.
-const TrajectorySample* nearest_sample(const std::vector<TrajectorySample>& samples, double distance);
-
-/// True when the run reaches the range (m): it is not beyond the last
-/// sample (within the same 1e-9 of the range). False for a run without
-/// samples.
-bool run_reaches(const std::vector<TrajectorySample>& samples, double range_m);
-
-/// True when the sample lies less than 1.5 steps (m) from the row's range (m).
-bool within_row_tolerance(const TrajectorySample& sample, double range_m, double step_m);
-
-/// The sample a table row at `range_m` reads: the nearest one, when the run
-/// reaches the range and that sample lies within 1.5 steps (m) of it. Null
-/// otherwise: the row has nothing to show.
-const TrajectorySample* row_sample(const std::vector<TrajectorySample>& samples, double range_m, double step_m);
+/// A run's path read at exactly a row's range (m): the drop below the level
+/// sight line `sight_height_m` above the bore, the drift, velocity, energy
+/// and time there, interpolated between the points on either side. Empty
+/// when the flight does not reach the range: the row has nothing to show.
+std::optional<TrajectorySample> path_at_range(const TrajectoryResult& path, double range_m, double sight_height_m);
 
 /// A drop or drift seen over a range (both in the run's distance unit) as an
 /// angle: value ÷ range × 3438 (MOA) or × 1000 (MIL); 0 below a range of 1.

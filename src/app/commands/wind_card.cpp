@@ -17,25 +17,20 @@ constexpr double kFullValueDirection = 90.0;
 
 }  // namespace
 
-std::vector<std::optional<double>> wind_card_column(const std::vector<TrajectorySample>& samples,
-                                                    const std::vector<double>& grid, double step, UnitSystem units,
-                                                    AdjustmentUnit adjustment_unit) {
+std::vector<std::optional<double>> wind_card_column(const TrajectoryResult& path, const std::vector<double>& grid,
+                                                    UnitSystem units, AdjustmentUnit adjustment_unit) {
   const UnitConverter convert(units);
   const DisplayUnits show{units};
-  const double step_m = convert.distance_m(step);
   std::vector<std::optional<double>> column;
   column.reserve(grid.size());
   for (const double range : grid) {
-    const double range_m = convert.distance_m(range);
-    if (!run_reaches(samples, range_m)) {
+    // The drift alone is read: the sight line's height plays no part.
+    const std::optional<TrajectorySample> s = path_at_range(path, convert.distance_m(range), 0.0);
+    if (!s) {
       column.emplace_back();
       continue;
     }
-    const TrajectorySample* s = nearest_sample(samples, range_m);
-    // Unlike the other tables, the card keeps every row the run reaches and
-    // divides by the row's own range.
-    const bool near = s != nullptr && within_row_tolerance(*s, range_m, step_m);
-    column.emplace_back(near ? angular_adjustment(show.distance(s->wind_drift), range, adjustment_unit) : 0.0);
+    column.emplace_back(angular_adjustment(show.distance(s->wind_drift), range, adjustment_unit));
   }
   return column;
 }
@@ -60,14 +55,13 @@ Outcome run(const commands::WindCard& command, const CommandContext& context) {
   run.wind_direction = kFullValueDirection;
   const UnitConverter convert(context.units);
 
-  // Every speed's column first: a row stays only when every run reaches it.
+  // Every speed's column first: a row stays while any run reaches it.
   std::vector<std::vector<std::optional<double>>> columns;
   columns.reserve(speeds.size());
   for (const double speed : speeds) {
     run.wind_speed = convert.wind_speed_ms(speed);
-    MARVANE_TRY_ASSIGN(const std::vector<TrajectorySample> samples,
-                       field_sampled_run(table.shot, run).map_error(AppError::engine));
-    columns.push_back(wind_card_column(samples, grid, command.step, context.units, command.adjustment_unit));
+    MARVANE_TRY_ASSIGN(const TrajectoryResult path, field_path_run(table.shot, run).map_error(AppError::engine));
+    columns.push_back(wind_card_column(path, grid, context.units, command.adjustment_unit));
   }
 
   WindCardReport report;
@@ -78,11 +72,12 @@ Outcome run(const commands::WindCard& command, const CommandContext& context) {
   for (std::size_t i = 0; i < grid.size(); ++i) {
     WindRow row{grid[i], {}};
     row.adjustments.reserve(columns.size());
+    bool reached = false;
     for (const std::vector<std::optional<double>>& column : columns) {
-      if (!column[i]) break;
-      row.adjustments.push_back(*column[i]);
+      row.adjustments.push_back(column[i]);
+      reached = reached || column[i].has_value();
     }
-    if (row.adjustments.size() == columns.size()) report.rows.push_back(std::move(row));
+    if (reached) report.rows.push_back(std::move(row));
   }
 
   return print_report(report, command.output, wind_card_json, format_wind_card_csv, format_wind_card_table);

@@ -12,12 +12,9 @@
 namespace marvane {
 
 /// One speed's column of the card: for each grid range (run's distance
-/// unit, step too) the drift of the nearest sample seen over the grid
-/// range, or 0 when no sample lies within 1.5 steps or the range is below 1;
-/// nothing for a range beyond the run's last sample, which the card leaves
-/// out.
-std::vector<std::optional<double>> wind_card_column(const std::vector<TrajectorySample>& samples,
-                                                    const std::vector<double>& grid, double step, UnitSystem units,
-                                                    AdjustmentUnit adjustment_unit);
+/// unit) the drift of the run at exactly that range seen over it, 0 below a
+/// range of 1; nothing where the flight does not reach the range.
+std::vector<std::optional<double>> wind_card_column(const TrajectoryResult& path, const std::vector<double>& grid,
+                                                    UnitSystem units, AdjustmentUnit adjustment_unit);
 
 }  // namespace marvane

@@ -24,6 +24,9 @@ std::string range_heading(const DisplayUnits& u) { return "Range (" + pad_left(u
 // A wind speed in headings and keys: 5, 2.5.
 std::string wind_speed_text(double speed) { return format_number(speed); }
 
+// A ten-column cell with nothing to show: a dash.
+constexpr const char* kNoValueCell = "    —     ";
+
 }  // namespace
 
 // --- come-ups --------------------------------------------------------------
@@ -41,7 +44,7 @@ std::string format_come_up_table(const ComeUpReport& report) {
   bool first = true;
   for (const ComeUpRow& row : report.rows) {
     // The first row has nothing to come up from.
-    const std::string come_up = first ? "    —     " : cell(row.come_up, 9, 3);
+    const std::string come_up = first ? std::string(kNoValueCell) : cell(row.come_up, 9, 3);
     out.line(table_row({cell(row.range, 9, 0), cell(row.drop, 9, 3), come_up, cell(row.velocity, 9, 0),
                         cell(row.energy, 9, 0), cell(row.time, 9, 3)}));
     first = false;
@@ -169,7 +172,9 @@ std::string format_wind_card_table(const WindCardReport& report) {
   out.line(table_rule("├", "┼", "┤", columns, 10));
   for (const WindRow& row : report.rows) {
     std::vector<std::string> cells = {cell(row.range, 9, 0)};
-    for (double adjustment : row.adjustments) cells.push_back(cell(adjustment, 9, 1));
+    for (const std::optional<double>& adjustment : row.adjustments) {
+      cells.push_back(adjustment ? cell(*adjustment, 9, 1) : std::string(kNoValueCell));
+    }
     out.line(table_row(cells));
   }
   out.line(table_rule("└", "┴", "┘", columns, 10));
@@ -183,7 +188,9 @@ nlohmann::json wind_card_json(const WindCardReport& report) {
     nlohmann::json item = {{"range", row.range}};
     // One key per speed text: a repeated speed keeps its last column.
     for (std::size_t i = 0; i < row.adjustments.size() && i < report.wind_speeds.size(); ++i) {
-      item["wind_" + wind_speed_text(report.wind_speeds[i])] = row.adjustments[i];
+      const std::optional<double>& adjustment = row.adjustments[i];
+      item["wind_" + wind_speed_text(report.wind_speeds[i])] =
+          adjustment ? nlohmann::json(*adjustment) : nlohmann::json(nullptr);
     }
     data.push_back(std::move(item));
   }
@@ -206,7 +213,9 @@ std::string format_wind_card_csv(const WindCardReport& report) {
   out.line(csv_cells(header));
   for (const WindRow& row : report.rows) {
     std::vector<std::string> cells = {fixed(row.range, 0)};
-    for (double adjustment : row.adjustments) cells.push_back(fixed(adjustment, 1));
+    for (const std::optional<double>& adjustment : row.adjustments) {
+      cells.push_back(adjustment ? fixed(*adjustment, 1) : std::string());
+    }
     out.line(csv_cells(cells));
   }
   return std::move(out).text();

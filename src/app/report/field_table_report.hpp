@@ -3,6 +3,7 @@
 // The reports of the come-up table, the range table and the wind card:
 // console table (also shown for PDF output), JSON with sorted keys, CSV.
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -55,10 +56,11 @@ struct RangeTableReport {
 };
 
 /// One row of the wind card: the grid range and one windage angle per wind
-/// speed, in the order of the speeds.
+/// speed, in the order of the speeds; empty for a speed whose flight falls
+/// short of the range.
 struct WindRow {
   double range = 0.0;
-  std::vector<double> adjustments;
+  std::vector<std::optional<double>> adjustments;
 };
 
 struct WindCardReport {

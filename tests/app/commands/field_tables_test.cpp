@@ -1,5 +1,5 @@
 // The rows of come-ups, the range table and the wind card, read from small
-// hand-made sample lists.
+// hand-made paths.
 
 #include <gtest/gtest.h>
 
@@ -13,107 +13,96 @@
 namespace marvane {
 namespace {
 
-// A sample every 50 m (metric grid) with drop d m, drift w m, speed v m/s.
-TrajectorySample sample(double distance, double drop, double drift = 0.0, double velocity = 700.0) {
-  TrajectorySample s;
-  s.distance = distance;
-  s.drop = drop;
-  s.wind_drift = drift;
-  s.velocity = velocity;
-  s.energy = 2000.0;
-  s.time = distance / 800.0;
-  return s;
+// The sight line lies this high above the bore (m).
+constexpr double kSight = 0.05;
+
+// A path point at x m, `drop` m below the sight line, drift w m, speed v
+// m/s; energy 2000 J and 800 m/s of time.
+TrajectoryPoint point(double x, double drop, double drift = 0.0, double velocity = 700.0) {
+  return TrajectoryPoint{x / 800.0, {x, kSight - drop, drift}, velocity, 2000.0};
 }
 
-TEST(ComeUpRows, AnglesOverTheSampleDistanceAndComeUpsFromTheLastRowKept) {
-  const std::vector<TrajectorySample> samples = {sample(0, 0), sample(50, 0.01), sample(100, 0.05),
-                                                 sample(150, 0.15), sample(300, 0.9)};
-  // Metric grid by 50: 75 reads the sample at 50 (tie, the muzzle side);
-  // 225 finds nothing within 1.5 steps and gives no row.
-  const std::vector<double> grid = {75, 125, 175, 225, 275};
-  const auto rows = come_up_rows(samples, grid, 50, UnitSystem::Metric, AdjustmentUnit::Mil);
+TrajectoryResult path(std::vector<TrajectoryPoint> points) {
+  TrajectoryResult result;
+  result.points = std::move(points);
+  return result;
+}
+
+TEST(ComeUpRows, EachRowAtItsOwnRangeAndComeUpsFromTheLastRowKept) {
+  // Drop 0.01 m at 50, 0.05 at 100, 0.15 at 150, 0.9 at 300 (metric).
+  const TrajectoryResult run =
+      path({point(0, 0), point(50, 0.01), point(100, 0.05), point(150, 0.15), point(300, 0.9)});
+  // -25 lies before the muzzle and 325 past the end of the flight: no rows.
+  const std::vector<double> grid = {-25, 75, 125, 225, 300, 325};
+  const auto rows = come_up_rows(run, kSight, grid, UnitSystem::Metric, AdjustmentUnit::Mil);
   ASSERT_EQ(rows.size(), 4u);
   EXPECT_EQ(rows[0].range, 75.0);
-  EXPECT_DOUBLE_EQ(rows[0].drop, 0.01 / 50 * 1000);  // the sample at 50, not the row's 75
-  EXPECT_DOUBLE_EQ(rows[0].come_up, rows[0].drop);   // first row: the drop itself
-  EXPECT_DOUBLE_EQ(rows[0].time, 50.0 / 800.0);
-  EXPECT_DOUBLE_EQ(rows[1].drop, 0.05 / 100 * 1000);
+  EXPECT_NEAR(rows[0].drop, 0.03 / 75 * 1000, 1e-12);  // midway between 50 and 100, over 75
+  EXPECT_DOUBLE_EQ(rows[0].come_up, rows[0].drop);      // first row kept: the drop itself
+  EXPECT_DOUBLE_EQ(rows[0].time, 75.0 / 800.0);
+  EXPECT_NEAR(rows[1].drop, 0.1 / 125 * 1000, 1e-12);
   EXPECT_DOUBLE_EQ(rows[1].come_up, rows[1].drop - rows[0].drop);
-  EXPECT_EQ(rows[2].range, 175.0);
-  EXPECT_EQ(rows[3].range, 275.0);
-  EXPECT_DOUBLE_EQ(rows[3].drop, 0.9 / 300 * 1000);
-  // The dropped rows do not reset the reference.
+  EXPECT_EQ(rows[2].range, 225.0);
+  EXPECT_NEAR(rows[2].drop, 0.525 / 225 * 1000, 1e-12);
+  EXPECT_EQ(rows[3].range, 300.0);  // the last point itself is reached
+  EXPECT_NEAR(rows[3].drop, 0.9 / 300 * 1000, 1e-12);
   EXPECT_DOUBLE_EQ(rows[3].come_up, rows[3].drop - rows[2].drop);
 }
 
 TEST(ComeUpRows, ImperialValuesAndTheMuzzleRow) {
-  // Yards: a sample at 91.44 m is the 100 yd row; velocity in fps, energy in ft-lb.
-  const std::vector<TrajectorySample> samples = {sample(0, 0.0508), sample(91.44, 0.0254, 0, 914.4)};
-  const auto rows = come_up_rows(samples, {0, 100}, 100, UnitSystem::Imperial, AdjustmentUnit::Moa);
-  ASSERT_EQ(rows.size(), 2u);
+  // Yards: the point at 91.44 m is the 100 yd row; velocity in fps, energy in ft-lb.
+  const TrajectoryResult run = path({point(0, 0.0508), point(91.44, 0.0254, 0, 914.4)});
+  const auto rows = come_up_rows(run, kSight, {0, 50, 100}, UnitSystem::Imperial, AdjustmentUnit::Moa);
+  ASSERT_EQ(rows.size(), 3u);
   EXPECT_EQ(rows[0].drop, 0.0);  // below a range of 1: no angle
-  EXPECT_NEAR(rows[1].drop, (0.0254 / 0.9144) / 100.0 * 3438.0, 1e-12);
-  EXPECT_NEAR(rows[1].velocity, 3000.0, 1e-9);
-  EXPECT_NEAR(rows[1].energy, 2000.0 * 0.737562, 1e-9);
+  EXPECT_NEAR(rows[1].drop, (0.0381 / 0.9144) / 50.0 * 3438.0, 1e-9);
+  EXPECT_NEAR(rows[1].velocity, (700.0 + 914.4) / 2 / 0.3048, 1e-9);
+  EXPECT_NEAR(rows[2].drop, (0.0254 / 0.9144) / 100.0 * 3438.0, 1e-9);
+  EXPECT_NEAR(rows[2].velocity, 3000.0, 1e-9);
+  EXPECT_NEAR(rows[2].energy, 2000.0 * 0.737562, 1e-9);
 }
 
-TEST(RangeTableRows, DropFromTheWindlessRunDriftFromTheWindy) {
-  const std::vector<TrajectorySample> windless = {sample(0, 0), sample(100, 0.1), sample(200, 0.4)};
-  const std::vector<TrajectorySample> windy = {sample(0, 0, 0), sample(100, 0.2, -0.05, 1.0),
-                                               sample(200, 0.5, -0.2, 1.0)};
-  const auto rows = range_table_rows(windless, windy, {100, 200, 400}, 100, UnitSystem::Metric,
-                                     AdjustmentUnit::Mil);
-  ASSERT_EQ(rows.size(), 2u);  // 400 is 2 steps from the last windless sample
-  EXPECT_DOUBLE_EQ(rows[0].drop, 0.1 * 1000);  // mm
-  EXPECT_DOUBLE_EQ(rows[0].drop_adj, 0.1 / 100 * 1000);
-  EXPECT_DOUBLE_EQ(rows[0].wind_drift, -0.05 * 1000);
-  EXPECT_DOUBLE_EQ(rows[0].wind_adj, -0.05 / 100 * 1000);
+TEST(RangeTableRows, DropFromTheWindlessRunDriftFromTheWindyAtTheRowsRange) {
+  const TrajectoryResult windless = path({point(0, 0), point(100, 0.1), point(200, 0.4)});
+  const TrajectoryResult windy =
+      path({point(0, 0, 0), point(100, 0.2, -0.05, 1.0), point(200, 0.5, -0.2, 1.0), point(400, 2, -1, 1.0)});
+  const auto rows =
+      range_table_rows(windless, windy, kSight, {100, 150, 200, 300}, UnitSystem::Metric, AdjustmentUnit::Mil);
+  ASSERT_EQ(rows.size(), 3u);  // the windless flight ends at 200
+  EXPECT_NEAR(rows[0].drop, 0.1 * 1000, 1e-9);  // mm
+  EXPECT_NEAR(rows[0].drop_adj, 0.1 / 100 * 1000, 1e-12);
+  EXPECT_NEAR(rows[0].wind_drift, -0.05 * 1000, 1e-9);
+  EXPECT_NEAR(rows[0].wind_adj, -0.05 / 100 * 1000, 1e-12);
   EXPECT_EQ(rows[0].velocity, 700.0);  // the windless run's
-  EXPECT_DOUBLE_EQ(rows[1].drop, 0.4 * 1000);
+  EXPECT_EQ(rows[1].range, 150.0);
+  EXPECT_NEAR(rows[1].drop, 0.25 * 1000, 1e-9);
+  EXPECT_NEAR(rows[1].wind_adj, -0.125 / 150 * 1000, 1e-12);
+  EXPECT_NEAR(rows[2].drop, 0.4 * 1000, 1e-9);
 
-  // Inches in imperial runs; no rows when either run has no samples.
-  const auto inches = range_table_rows(windless, windy, {100}, 100, UnitSystem::Imperial, AdjustmentUnit::Mil);
+  // Inches in imperial runs; no rows when either run has no path.
+  const auto inches = range_table_rows(windless, windy, kSight, {100}, UnitSystem::Imperial, AdjustmentUnit::Mil);
   ASSERT_EQ(inches.size(), 1u);
-  EXPECT_DOUBLE_EQ(inches[0].drop, 0.1 / 0.0254);
-  EXPECT_TRUE(range_table_rows(windless, {}, {100}, 100, UnitSystem::Metric, AdjustmentUnit::Mil).empty());
-  EXPECT_TRUE(range_table_rows({}, windy, {100}, 100, UnitSystem::Metric, AdjustmentUnit::Mil).empty());
-}
-
-TEST(WindCardColumn, DividesByTheRowsRangeAndLeavesOutWhatTheRunDoesNotReach) {
-  const std::vector<TrajectorySample> samples = {sample(0, 0, 0), sample(100, 0, -0.1), sample(200, 0, -0.4)};
-  // 150 lies midway: the sample at 100 (tie), seen over 150; 250 and 500
-  // lie past the last sample, even though 250 is within 1.5 steps of it.
-  const auto column =
-      wind_card_column(samples, {0, 150, 200, 250, 500}, 100, UnitSystem::Metric, AdjustmentUnit::Mil);
-  ASSERT_EQ(column.size(), 5u);
-  EXPECT_EQ(column[0], 0.0);
-  EXPECT_DOUBLE_EQ(column[1].value(), -0.1 / 150 * 1000);
-  EXPECT_DOUBLE_EQ(column[2].value(), -0.4 / 200 * 1000);
-  EXPECT_FALSE(column[3].has_value());
-  EXPECT_FALSE(column[4].has_value());
-  // Within the run, a range 1.5 steps from every sample shows 0.
-  const auto gap = wind_card_column({sample(0, 0, 0), sample(300, 0, -0.9)}, {150}, 100, UnitSystem::Metric,
-                                    AdjustmentUnit::Mil);
-  EXPECT_EQ(gap, (std::vector<std::optional<double>>{0.0}));
-  EXPECT_EQ(wind_card_column({}, {100, 200}, 100, UnitSystem::Metric, AdjustmentUnit::Mil),
-            (std::vector<std::optional<double>>{std::nullopt, std::nullopt}));
-}
-
-TEST(TableRows, PastTheLastSampleNoTableGivesARow) {
-  // The run stops at 200 m; 250 is within 1.5 steps of it but not reached.
-  const std::vector<TrajectorySample> run = {sample(0, 0), sample(100, 0.1, -0.05), sample(200, 0.4, -0.2)};
-  const std::vector<TrajectorySample> shorter = {sample(0, 0), sample(100, 0.1, -0.05)};
-  const std::vector<double> grid = {100, 200, 250};
-  const auto come_ups = come_up_rows(run, grid, 100, UnitSystem::Metric, AdjustmentUnit::Mil);
-  ASSERT_EQ(come_ups.size(), 2u);
-  EXPECT_EQ(come_ups.back().range, 200.0);
-  const auto table = range_table_rows(run, run, grid, 100, UnitSystem::Metric, AdjustmentUnit::Mil);
-  ASSERT_EQ(table.size(), 2u);
-  EXPECT_EQ(table.back().range, 200.0);
+  EXPECT_NEAR(inches[0].drop, (kSight - windless.position_at_range(91.44)->y) / 0.0254, 1e-9);
+  EXPECT_TRUE(range_table_rows(windless, {}, kSight, {100}, UnitSystem::Metric, AdjustmentUnit::Mil).empty());
+  EXPECT_TRUE(range_table_rows({}, windy, kSight, {100}, UnitSystem::Metric, AdjustmentUnit::Mil).empty());
   // A drift never comes from a wind run that stopped short of the row.
-  const auto short_wind = range_table_rows(run, shorter, grid, 100, UnitSystem::Metric, AdjustmentUnit::Mil);
+  const auto short_wind = range_table_rows(windless, path({point(0, 0), point(100, 0.1, -0.05)}), kSight,
+                                           {100, 200}, UnitSystem::Metric, AdjustmentUnit::Mil);
   ASSERT_EQ(short_wind.size(), 1u);
   EXPECT_EQ(short_wind[0].range, 100.0);
+}
+
+TEST(WindCardColumn, DividesTheDriftAtTheRowsRangeByItAndLeavesOutWhatTheRunDoesNotReach) {
+  const TrajectoryResult run = path({point(0, 0, 0), point(100, 0, -0.1), point(200, 0, -0.4)});
+  const auto column = wind_card_column(run, {0, 150, 200, 250, 500}, UnitSystem::Metric, AdjustmentUnit::Mil);
+  ASSERT_EQ(column.size(), 5u);
+  EXPECT_EQ(column[0], 0.0);
+  EXPECT_NEAR(column[1].value(), -0.25 / 150 * 1000, 1e-12);  // midway between the points
+  EXPECT_NEAR(column[2].value(), -0.4 / 200 * 1000, 1e-12);
+  EXPECT_FALSE(column[3].has_value());
+  EXPECT_FALSE(column[4].has_value());
+  EXPECT_EQ(wind_card_column({}, {100, 200}, UnitSystem::Metric, AdjustmentUnit::Mil),
+            (std::vector<std::optional<double>>{std::nullopt, std::nullopt}));
 }
 
 }  // namespace

@@ -2,21 +2,19 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <limits>
+#include <optional>
 #include <string>
 #include <vector>
+
+#include "app/commands/sampled_trajectory.hpp"
 
 namespace marvane {
 namespace {
 
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 constexpr double kInf = std::numeric_limits<double>::infinity();
-
-TrajectorySample at(double distance) {
-  TrajectorySample s;
-  s.distance = distance;
-  return s;
-}
 
 TEST(TableGrid, RowsFromStartToEndByRepeatedAddition) {
   auto defaults = range_grid(100, 1200, 50);
@@ -71,76 +69,79 @@ TEST(TableGrid, RefusesGridsThatNeverEndOrCannotFit) {
   EXPECT_EQ(full->size(), kMaxGridRows);
 }
 
-TEST(TableGrid, NearestSampleTakesTheFirstOfEquallyNearAndSkipsNaN) {
-  const std::vector<TrajectorySample> samples = {at(0), at(50), at(100), at(150)};
-  EXPECT_EQ(nearest_sample(samples, 75.0)->distance, 50.0);  // tie: the muzzle side
-  EXPECT_EQ(nearest_sample(samples, 76.0)->distance, 100.0);
-  EXPECT_EQ(nearest_sample(samples, 1e6)->distance, 150.0);
-  EXPECT_EQ(nearest_sample({}, 75.0), nullptr);
-
-  // A sample without a distance is never chosen, wherever it stands.
-  const std::vector<TrajectorySample> holes = {at(kNaN), at(40), at(kNaN), at(120)};
-  EXPECT_EQ(nearest_sample(holes, 0.0)->distance, 40.0);
-  EXPECT_EQ(nearest_sample(holes, 100.0)->distance, 120.0);
-  EXPECT_EQ(nearest_sample({at(kNaN)}, 0.0), nullptr);
-
-  EXPECT_TRUE(within_row_tolerance(at(50), 75.0, 50.0));
-  EXPECT_TRUE(within_row_tolerance(at(0), 74.9, 50.0));
-  EXPECT_FALSE(within_row_tolerance(at(0), 75.0, 50.0));  // 1.5 steps away is too far
+// A path with points every 100 yd (91.44 m): height, drift, speed, energy
+// and time change linearly between them.
+TrajectoryResult yard_path() {
+  TrajectoryResult path;
+  path.points = {TrajectoryPoint{0.0, {0.0, 0.0, 0.0}, 900.0, 4000.0},
+                 TrajectoryPoint{0.1, {91.44, 0.04, -0.02}, 800.0, 3200.0},
+                 TrajectoryPoint{0.3, {182.88, -0.2, -0.1}, 700.0, 2400.0}};
+  return path;
 }
 
-TEST(TableGrid, YardTiesGoToTheMuzzleSideWhicheverWayTheMetresRound) {
-  // Samples every 50 yd, at multiples of 45.72 m; rows midway between them.
-  // Converted one way and the other, 175 … 325 yd land a few ulps nearer
-  // the far sample, 475 yd nearer the near one.
-  const double step_m = 50 * 0.9144;
-  std::vector<TrajectorySample> samples;
-  for (int k = 0; k <= 10; ++k) samples.push_back(at(step_m * k));
-  for (int yards = 25; yards <= 475; yards += 50) {
-    const TrajectorySample* s = nearest_sample(samples, yards * 0.9144);
-    ASSERT_NE(s, nullptr);
-    EXPECT_EQ(s->distance, step_m * ((yards - 25) / 50)) << yards << " yd";
-  }
-  // A genuine difference, however small in yards, still decides.
-  EXPECT_EQ(nearest_sample(samples, 175.001 * 0.9144)->distance, step_m * 4);
-  EXPECT_EQ(nearest_sample(samples, 174.999 * 0.9144)->distance, step_m * 3);
-  // Out of order, the tie still goes to the muzzle side.
-  EXPECT_EQ(nearest_sample({at(100), at(50)}, 75.0)->distance, 50.0);
-}
-
-TEST(TableGrid, RowsStopWhereTheRunStops) {
-  // A run that hit the ground short of 1150 yd: its last sample is at
-  // 1100 yd, 22 steps of 45.72 m, an ulp short of 1100 × 0.9144.
-  const double step_m = 50 * 0.9144;
-  std::vector<TrajectorySample> samples;
-  for (int k = 0; k <= 22; ++k) samples.push_back(at(step_m * k));
-  ASSERT_LT(samples.back().distance, 1100 * 0.9144);
-  EXPECT_TRUE(run_reaches(samples, 1100 * 0.9144));
-  EXPECT_FALSE(run_reaches(samples, 1100.01 * 0.9144));
-  EXPECT_FALSE(run_reaches({}, 0.0));
-  EXPECT_FALSE(run_reaches({at(kNaN)}, 0.0));
-  EXPECT_TRUE(run_reaches({at(0), at(kNaN)}, -10.0));
-
+TEST(TableGrid, PathIsReadAtExactlyTheRowsRange) {
+  const TrajectoryResult path = yard_path();
+  const double sight = 0.05;
   struct Case {
     double yards;
-    double sample_yards;  // negative: no row
+    double height, drift, velocity, energy, time;
   };
+  // Rows on the points, and between them (150 yd: midway; 125 yd: a quarter on).
   const Case cases[] = {
-      {1050, 1050}, {1100, 1100}, {1075, 1050},
-      {1110, -1}, {1150, -1}, {1160, -1},  // past the last sample, though within 1.5 steps of it
+      {0, 0.0, 0.0, 900.0, 4000.0, 0.0},
+      {100, 0.04, -0.02, 800.0, 3200.0, 0.1},
+      {125, 0.04 - 0.24 / 4, -0.02 - 0.08 / 4, 775.0, 3000.0, 0.15},
+      {150, -0.08, -0.06, 750.0, 2800.0, 0.2},
+      {200, -0.2, -0.1, 700.0, 2400.0, 0.3},
   };
   for (const Case& c : cases) {
-    const TrajectorySample* s = row_sample(samples, c.yards * 0.9144, step_m);
-    if (c.sample_yards < 0) {
-      EXPECT_EQ(s, nullptr) << c.yards;
-    } else {
-      ASSERT_NE(s, nullptr) << c.yards;
-      EXPECT_EQ(s->distance, step_m * (c.sample_yards / 50)) << c.yards;
-    }
+    const std::optional<TrajectorySample> s = path_at_range(path, c.yards * 0.9144, sight);
+    ASSERT_TRUE(s) << c.yards;
+    EXPECT_DOUBLE_EQ(s->distance, c.yards * 0.9144) << c.yards;
+    EXPECT_NEAR(s->drop, sight - c.height, 1e-12) << c.yards;
+    EXPECT_NEAR(s->wind_drift, c.drift, 1e-12) << c.yards;
+    EXPECT_NEAR(s->velocity, c.velocity, 1e-9) << c.yards;
+    EXPECT_NEAR(s->energy, c.energy, 1e-9) << c.yards;
+    EXPECT_NEAR(s->time, c.time, 1e-12) << c.yards;
   }
-  // Within the run, a gap of 1.5 steps still leaves a row out.
-  EXPECT_EQ(row_sample({at(0), at(50), at(200)}, 125.0, 50.0), nullptr);
-  EXPECT_EQ(row_sample({at(0), at(50), at(200)}, 100.0, 50.0)->distance, 50.0);
+}
+
+TEST(TableGrid, NothingToReadWhereTheFlightDoesNotReach) {
+  const TrajectoryResult path = yard_path();
+  for (const double metres : {182.88 + 1e-9, 182.88 + 0.05, 1000.0, -0.001, std::nan("")}) {
+    EXPECT_FALSE(path_at_range(path, metres, 0.05)) << metres;
+  }
+  EXPECT_FALSE(path_at_range(TrajectoryResult{}, 0.0, 0.05));
+}
+
+TEST(TableGrid, ReadingAtTheSampleDistancesGivesTheSamples) {
+  // The rows that lie on a sample show what the sampled run shows there.
+  SampledShot shot;
+  shot.muzzle_velocity = 800.0;
+  shot.bc = 0.5;
+  shot.mass = 0.01;
+  shot.diameter = 0.00762;
+  shot.sight_height = 0.05;
+  shot.station = StationConditions{15.0, 1013.25, 50.0, 0.0};
+  shot.wind_speed = 4.0;
+  shot.wind_direction = 90.0;
+  shot.range_limit = 1100.0;
+  shot.sample_interval = 50 * 0.9144;
+  shot.launch_angle = 0.002;
+  auto samples = run_sampled_trajectory(shot);
+  auto path = solve_plain_shot(shot);
+  ASSERT_TRUE(samples.ok());
+  ASSERT_TRUE(path.ok());
+  ASSERT_GT(samples->size(), 20u);
+  for (const TrajectorySample& sample : *samples) {
+    const std::optional<TrajectorySample> at = path_at_range(*path, sample.distance, shot.sight_height);
+    ASSERT_TRUE(at) << sample.distance;
+    EXPECT_NEAR(at->drop, sample.drop, 1e-12) << sample.distance;
+    EXPECT_NEAR(at->wind_drift, sample.wind_drift, 1e-12) << sample.distance;
+    EXPECT_NEAR(at->velocity, sample.velocity, 1e-9) << sample.distance;
+    EXPECT_NEAR(at->energy, sample.energy, 1e-9) << sample.distance;
+    EXPECT_NEAR(at->time, sample.time, 1e-12) << sample.distance;
+  }
 }
 
 TEST(TableGrid, WindCardCellsAreCappedLikeTheRows) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <limits>
+#include <optional>
 
 #include <nlohmann/json.hpp>
 
@@ -128,6 +129,30 @@ TEST(FieldTableReport, WindCardColumnsPerSpeedAndOneJsonKeyPerSpeedText) {
   EXPECT_NE(format_wind_card_table(r).find("│Range ( m)│      10 m/s │       5 m/s │\n"), std::string::npos);
   const std::string text = pretty(wind_card_json(r));
   EXPECT_LT(text.find("\"wind_speeds\""), text.find("\"wind_unit\""));
+}
+
+TEST(FieldTableReport, WindCardCellOfASpeedThatFellShortIsEmptyNotZero) {
+  WindCardReport r;
+  r.zero_distance = 100;
+  r.wind_speeds = {5, 300, 10};
+  r.rows = {{1000, {-2.2, -166.2, -4.4}}, {1100, {-2.4, std::nullopt, -4.9}}};
+  EXPECT_EQ(format_wind_card_table(r),
+            "\n"
+            "Wind Card (zero: 100 yd, MIL, full-value crosswind)\n"
+            "┌──────────┬──────────┬──────────┬──────────┐\n"
+            "│Range (yd)│       5 mph │     300 mph │      10 mph │\n"
+            "├──────────┼──────────┼──────────┼──────────┤\n"
+            "│     1000 │     -2.2 │   -166.2 │     -4.4 │\n"
+            "│     1100 │     -2.4 │    —     │     -4.9 │\n"
+            "└──────────┴──────────┴──────────┴──────────┘\n");
+  EXPECT_EQ(format_wind_card_csv(r),
+            "range_yd,wind_5_mph,wind_300_mph,wind_10_mph\n"
+            "1000,-2.2,-166.2,-4.4\n"
+            "1100,-2.4,,-4.9\n");
+  const nlohmann::json j = wind_card_json(r);
+  EXPECT_TRUE(j["data"][1]["wind_300"].is_null());
+  EXPECT_EQ(j["data"][1]["wind_10"], -4.9);
+  EXPECT_EQ(j["data"][0]["wind_300"], -166.2);
 }
 
 }  // namespace
