@@ -53,6 +53,7 @@ double calibres(double length, double diameter) {
 }
 
 std::string calibre_bounds(double diameter) {
+  if (!(diameter > 0.0)) return {};
   return " (" + bound_text(kMinBulletCalibres * diameter) + " to " + bound_text(kMaxBulletCalibres * diameter) +
          ")";
 }
