@@ -200,7 +200,8 @@ TEST(EstimateBcE2e, DataNoBcChangesGiveNoEstimate) {
     std::vector<std::string> data;
     std::string cause;
   } near[] = {
-      {{"--data", "10,0.1"}, "The points lie too close to the muzzle for any BC to change them; add points farther out."},
+      {{"--data", "10,0.1"},
+       "The points lie too close to the muzzle for any BC to change them; add points farther out."},
       {{"--data", "101,0", "--zero-range", "100"},
        "The points lie too close to the muzzle or to the zero range for any BC to change them; add points farther "
        "out."},

@@ -68,7 +68,8 @@ std::string undetermined_cause(const BcEstimationRequest& request) {
       zero && request.velocities.empty() &&
       std::all_of(request.drops.begin(), request.drops.end(), [&](const DataPair& p) { return p.first == *zero; });
   if (only_at_zero) return "Drops at the zero range are the same for every BC; add points at other distances.";
-  return std::string("The points lie too close to the muzzle") + (zero && !request.drops.empty() ? " or to the zero range" : "") +
+  const bool zeroed_drops = zero && !request.drops.empty();
+  return std::string("The points lie too close to the muzzle") + (zeroed_drops ? " or to the zero range" : "") +
          " for any BC to change them; add points farther out.";
 }
 

@@ -135,24 +135,23 @@ ShotValue ShotValue::count(std::string_view flag, std::uint64_t count, ShotRule 
 }
 
 ShotValue ShotValue::bullet_length(std::string_view flag, std::optional<double> length, double diameter) {
-  ShotValue v(flag, std::optional<double>{}, ShotRule::BulletCalibres);
-  if (length) {
-    v.value = calibres(*length, diameter);
-    v.shown = format_shortest(*length);
-    v.bounds = calibre_bounds(diameter);
-  }
+  ShotValue v(flag, length, ShotRule::BulletCalibres);
+  v.in_calibres(diameter);
   return v;
 }
 
 ShotValue ShotValue::bullet_length(std::string_view what, const std::optional<Sourced<double>>& length,
                                    double diameter) {
   ShotValue v(what, length, ShotRule::BulletCalibres);
-  if (length) {
-    v.value = calibres(length->value, diameter);
-    v.shown = format_shortest(length->value);
-    v.bounds = calibre_bounds(diameter);
-  }
+  v.in_calibres(diameter);
   return v;
+}
+
+void ShotValue::in_calibres(double diameter) {
+  if (!value) return;
+  shown = format_shortest(*value);
+  bounds = calibre_bounds(diameter);
+  value = calibres(*value, diameter);
 }
 
 ShotRule wind_speed_rule(UnitSystem units) {

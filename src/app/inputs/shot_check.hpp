@@ -136,6 +136,10 @@ struct ShotValue {
   std::string origin;  // " from <source>" or " (<part> from <source>, …)"; empty for a flag
   std::string shown;   // the value as the message shows it; empty: its shortest text
   std::string bounds;  // added to the rule's text: " (0.154 to 3.08)"
+
+ private:
+  // Turns the length held into calibres of the diameter, shown as it was.
+  void in_calibres(double diameter);
 };
 
 /// Whether the value meets the rule.
