@@ -54,9 +54,11 @@ TEST(EntryPoint, ErrorValuesPrintTheirDebuggingForm) {
   EXPECT_EQ(thin.err, "Error: \"--pressure 5 hPa is out of range (expected ~250..1100 hPa for metric units)\"\n");
 
   // An engine error keeps its record form.
-  RunResult engine = run({"trajectory", "-m", "168", "-d", "0.308", "--bore-height=-1"});
+  RunResult engine = run({"trajectory", "-m", "168", "-d", "0.308", "--auto-zero", "100000"});
   EXPECT_EQ(engine.status, 1);
-  EXPECT_EQ(engine.err, "Error: MarvaneError { message: \"No trajectory points calculated\" }\n");
+  EXPECT_EQ(engine.err,
+            "Error: MarvaneError { message: \"Cannot find zero angle: trajectory cannot reach target distance at any "
+            "angle\" }\n");
 }
 
 TEST(EntryPoint, ClosedStandardDescriptorsAreReopened) {

@@ -193,6 +193,27 @@ TEST(EstimateBcE2e, DataNoBcChangesGiveNoEstimate) {
     }
   }
 
+  // Points too close for any BC to matter are named by that cause.
+  const std::string prefix =
+      "Error: MarvaneError { message: \"The data cannot determine a BC: every trial BC fits them equally well. ";
+  const struct {
+    std::vector<std::string> data;
+    std::string cause;
+  } near[] = {
+      {{"--data", "10,0.1"},
+       "The points lie too close to the muzzle for any BC to change them; add points farther out."},
+      {{"--data", "101,0", "--zero-range", "100"},
+       "The points lie too close to the muzzle or to the zero range for any BC to change them; add points farther "
+       "out."},
+  };
+  for (const auto& c : near) {
+    SCOPED_TRACE(c.data[1]);
+    const RunResult r = run(with(kBullet, c.data));
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, prefix + c.cause + "\" }\n");
+  }
+
   // Beside fits the data do determine, those fits are reported unreliable.
   const Measurements m = g1_045_measurements(false);
   const RunResult mixed = run(with(kBullet, {"--data", "100,0", "--zero-range", "100", "--velocity-data",

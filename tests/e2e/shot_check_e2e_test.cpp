@@ -41,6 +41,16 @@ TEST(ShotCheckE2e, NonsenseShotsStopWithTheValueAndItsSource) {
                                              "DRAGLESS,,inf\n");
   const std::string sites = home.write_file("sites.csv", "LOCATION_NAME,ALTITUDE\nVOID,nan\n");
   home.write_file(".marvane/profiles/edited.json", kEditedProfile);
+  home.write_file(".marvane/profiles/long.json", R"({
+  "name": "long",
+  "velocity": 2800.0,
+  "bc": 0.5,
+  "mass": 168.0,
+  "diameter": 0.308,
+  "drag_model": "G1",
+  "units": "imperial",
+  "bullet_length": 40.0
+})");
   const std::string table = home.file("nan.bccr");
   RunOptions make_table;
   make_table.binary = MARVANE_MAKE_BC_TABLE;
@@ -106,6 +116,30 @@ TEST(ShotCheckE2e, NonsenseShotsStopWithTheValueAndItsSource) {
       {with(kShot, {"--powder-temp-curve", "40:1e308,70:2700", "--temperature", "40"}),
        "Error: velocity after the powder-temperature model must be a finite number above 0 and at most 6000; got "
        "1e+308 from --powder-temp-curve"},
+      // A bore on or below the ground starts the bullet where a run ends;
+      // the automatic zero's search always stops at the ground.
+      {with(kShot, {"--bore-height", "0"}),
+       "Error: --bore-height (the bore's height above the ground) must be a finite number above 0; got 0"},
+      {with(kShot, {"--bore-height=-1", "--ignore-ground-impact", "--auto-zero", "100"}),
+       "Error: --bore-height (the bore's height above the ground) must be a finite number above 0; got -1"},
+      {with(kShot, {"--bore-height", "5e-324"}),
+       "Error: --bore-height (the bore's height above the ground) must be a finite number above 0; got 5e-324 "
+       "(0 m)"},
+      {with(kShot, {"--bore-height", "nan", "--ignore-ground-impact"}),
+       "Error: --bore-height (the bore's height above the ground) must be a finite number; got NaN"},
+      {with(kShot, {"--max-range", "0"}), "Error: --max-range must be a finite number above 0; got 0"},
+      {with(kShot, {"--max-range=-5"}), "Error: --max-range must be a finite number above 0; got -5"},
+      // A length no bullet has, from the flag or the saved profile.
+      {with(kShot, {"--bullet-length", "1e-9", "--enable-aerodynamic-jump", "--wind-speed", "10",
+                    "--wind-direction", "90"}),
+       "Error: bullet length must be a finite length from 0.5 to 10 calibres of the bullet's diameter (0.154 to "
+       "3.08); got 1e-09 from --bullet-length"},
+      {{"--saved-profile", "long"},
+       "Error: bullet length must be a finite length from 0.5 to 10 calibres of the bullet's diameter (0.154 to "
+       "3.08); got 40 from \"bullet_length\" of the saved profile 'long'"},
+      {{"--units", "metric", "-v", "800", "-b", "0.5", "-m", "10.9", "-d", "7.8", "--bullet-length", "79"},
+       "Error: bullet length must be a finite length from 0.5 to 10 calibres of the bullet's diameter (3.9 to "
+       "78); got 79 from --bullet-length"},
   };
   for (const Case& c : cases) {
     const RunResult r = run_with_home(home, with({"trajectory", "-o", "json"}, c.args));
@@ -117,10 +151,10 @@ TEST(ShotCheckE2e, NonsenseShotsStopWithTheValueAndItsSource) {
   }
 }
 
-// Finite but absurd winds, target speeds and run counts stop every command
-// that takes them, each with the bound in the unit of its flag: 150 m/s,
-// 335.54 mph (150 m/s rounded down), either way.
-TEST(ShotCheckE2e, AbsurdSpeedsAndRunCountsStopWithTheirBound) {
+// Finite but absurd winds, target speeds, run counts and bullet lengths
+// stop every command that takes them, each with the bound in the unit of
+// its flag: 150 m/s, 335.54 mph (150 m/s rounded down), either way.
+TEST(ShotCheckE2e, AbsurdSpeedsRunCountsAndLengthsStopWithTheirBound) {
   TempDir home;
   home.write_file(".marvane/profiles/gusty.json", R"({
   "name": "gusty",
@@ -174,6 +208,18 @@ TEST(ShotCheckE2e, AbsurdSpeedsAndRunCountsStopWithTheirBound) {
        "Error: --num-sims must be a count of at most 1000000; got 1000001"},
       {with({"monte-carlo"}, kShot, {"-n", "1000000000"}),
        "Error: --num-sims must be a count of at most 1000000; got 1000000000"},
+      // Counts beyond a double's whole numbers are quoted as typed.
+      {with({"monte-carlo"}, kShot, {"-n", "9007199254740993"}),
+       "Error: --num-sims must be a count of at most 1000000; got 9007199254740993"},
+      {with({"monte-carlo"}, kShot, {"-n", "18446744073709551615"}),
+       "Error: --num-sims must be a count of at most 1000000; got 18446744073709551615"},
+      // Bullet lengths are held to 0.5 to 10 calibres by every command.
+      {{"stability", "-m", "168", "-d", "0.308", "-l", "1e-9", "-t", "10"},
+       "Error: --length must be a finite length from 0.5 to 10 calibres of the bullet's diameter (0.154 to 3.08); "
+       "got 1e-09"},
+      {{"-u", "metric", "stability", "-m", "10.9", "-d", "7.8", "-l", "80", "-t", "254"},
+       "Error: --length must be a finite length from 0.5 to 10 calibres of the bullet's diameter (3.9 to 78); "
+       "got 80"},
   };
   for (const Case& c : cases) {
     const RunResult r = run_with_home(home, c.args);
@@ -196,6 +242,13 @@ TEST(ShotCheckE2e, ShotsAtTheEdgesOfTheRulesFly) {
       with(kShot, {"--velocity-adjustment", "-2699"}),
       with(kShot, {"--wind-speed=-335.54", "--target-speed", "335.54"}),
       with(kShot, {"--wind-segment", "335.54:90:500"}),
+      // A run that ignores the ground starts anywhere.
+      with(kShot, {"--bore-height", "0", "--ignore-ground-impact"}),
+      with(kShot, {"--bore-height=-1", "--ignore-ground-impact"}),
+      with(kShot, {"--bore-height", "1e-300", "--auto-zero", "100"}),
+      with(kShot, {"--max-range", "1e-300"}),
+      with(kShot, {"--bullet-length", "0.154"}),
+      with(kShot, {"--bullet-length", "3.08", "--enable-aerodynamic-jump"}),
   };
   for (const auto& args : edges) {
     const RunResult r = run(with({"trajectory", "-o", "json"}, args));

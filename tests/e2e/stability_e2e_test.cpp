@@ -135,8 +135,9 @@ TEST(StabilityCommand, Errors) {
 }
 
 TEST(StabilityCommand, FactorOutOfTheDoublesIsRefusedInEveryFormat) {
-  // Each input is finite, yet the rule overflows (huge mass, vanishing
-  // length) or becomes 0 / 0 (vanishing diameter): no rating is printed.
+  // Each input is finite, yet the rule overflows (huge mass) or becomes
+  // 0 / 0 (vanishing diameter): no rating is printed. A length far outside
+  // any bullet's is refused before the rule.
   struct Case {
     std::vector<std::string> args;
     std::string err;
@@ -145,12 +146,15 @@ TEST(StabilityCommand, FactorOutOfTheDoublesIsRefusedInEveryFormat) {
       {{"stability", "-m", "1e308", "-d", "0.308", "-l", "1.2", "-t", "10"},
        "Error: the stability factor is not a finite number (inf) for mass 1e+308 gr, diameter 0.308 in, length "
        "1.2 in, twist 10 in per turn and velocity 2700 fps\n"},
-      {{"stability", "-m", "168", "-d", "1e-300", "-l", "1.2", "-t", "10"},
-       "Error: the stability factor is not a finite number (NaN) for mass 168 gr, diameter 1e-300 in, length 1.2 "
-       "in, twist 10 in per turn and velocity 2700 fps\n"},
+      {{"stability", "-m", "168", "-d", "1e-300", "-l", "1.2e-300", "-t", "10"},
+       "Error: the stability factor is not a finite number (NaN) for mass 168 gr, diameter 1e-300 in, length "
+       "1.2e-300 in, twist 10 in per turn and velocity 2700 fps\n"},
       {{"stability", "-m", "168", "-d", "0.308", "-l", "1e-308", "-t", "10"},
-       "Error: the stability factor is not a finite number (inf) for mass 168 gr, diameter 0.308 in, length "
-       "1e-308 in, twist 10 in per turn and velocity 2700 fps\n"},
+       "Error: --length must be a finite length from 0.5 to 10 calibres of the bullet's diameter (0.154 to 3.08); "
+       "got 1e-308\n"},
+      {{"stability", "-m", "168", "-d", "1e-300", "-l", "1.2", "-t", "10"},
+       "Error: --length must be a finite length from 0.5 to 10 calibres of the bullet's diameter (5e-301 to "
+       "1e-299); got 1.2\n"},
       {{"-u", "metric", "stability", "-m", "1e308", "-d", "7.8", "-l", "30", "-t", "254", "-v", "800"},
        "Error: the stability factor is not a finite number (inf) for mass 1e+308 g, diameter 7.8 mm, length 30 "
        "mm, twist 254 mm per turn and velocity 800 m/s\n"},
@@ -164,10 +168,17 @@ TEST(StabilityCommand, FactorOutOfTheDoublesIsRefusedInEveryFormat) {
     }
   }
 
-  // A zero length keeps its defined answer: Sg 0, unstable.
-  const RunResult zero = run({"stability", "-m", "168", "-d", "0.308", "-l", "0", "-t", "10", "-o", "csv"});
-  EXPECT_EQ(zero.status, 0) << zero.err;
-  EXPECT_EQ(e2e::lines(zero.out).at(1).substr(0, 14), "0.00,UNSTABLE,") << zero.out;
+  // A zero length or diameter keeps its defined answer: Sg 0, unstable.
+  const struct {
+    const char* diameter;
+    const char* length;
+  } zeros[] = {{"0.308", "0"}, {"0", "1.2"}};
+  for (const auto& z : zeros) {
+    const RunResult zero =
+        run({"stability", "-m", "168", "-d", z.diameter, "-l", z.length, "-t", "10", "-o", "csv"});
+    EXPECT_EQ(zero.status, 0) << zero.err;
+    EXPECT_EQ(e2e::lines(zero.out).at(1).substr(0, 14), "0.00,UNSTABLE,") << zero.out;
+  }
 }
 
 }  // namespace

@@ -145,6 +145,13 @@ TEST_F(TrueVelocityCommand, ValuesNoSearchCanFlyAreRefusedBeforeAnyRequest) {
       {with(kTruing, kAt600, {"--sight-height=-nan"}), "Error: --sight-height must be a finite number; got NaN\n"},
       {with(kTruing, kAt600, {"--chrono-velocity", "0"}),
        "Error: --chrono-velocity must be a finite number above 0 and at most 6000; got 0\n"},
+      // A length no bullet has, in inches whatever --units.
+      {with(kTruing, kAt600, {"--bullet-length", "0.1"}),
+       "Error: --bullet-length must be a finite length from 0.5 to 10 calibres of the bullet's diameter (0.154 to "
+       "3.08); got 0.1\n"},
+      {with(kTruing, {"--range", "600", "-d", "7.82", "--units", "metric", "--bullet-length", "4"}),
+       "Error: --bullet-length must be a finite length from 0.5 to 10 calibres of the bullet's diameter (0.153937 "
+       "to 3.07874); got 4\n"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.args[c.args.size() - 1]);
@@ -213,6 +220,38 @@ TEST_F(TrueVelocityCommand, AFailedRequestEndsTheRunOrFallsBackToTheLocalSearch)
       "Falling back to local calculation...\n\nError: Fallback calculation also failed: Trajectory didn't reach "
       "target range\n"))
       << short_of_range.err;
+}
+
+TEST_F(TrueVelocityCommand, ADropBeyondTheSearchedVelocitiesIsRefused) {
+  accept_terms();
+  server.on("/v1/true-velocity", reply(500, "boom"));
+  const std::string outside = " lies outside what muzzle velocities from ";
+  const struct {
+    std::vector<std::string> args;
+    std::string last_line;
+  } cases[] = {
+      // A subsonic load's drop, and one only a load faster than any searched gives.
+      {{"true-velocity", "--offline", "--measured-drop", "20", "--range", "200", "-b", "0.2", "-m", "150", "-d",
+        "0.308"},
+       "Error: Local calculation failed: the measured drop of 20 MIL" + outside +
+           "1500 fps to 4500 fps can reach: even at 1500 fps the bullet drops less"},
+      {{"true-velocity", "--offline-fallback", "--measured-drop", "0.1", "--range", "600", "-b", "0.2", "-m", "150",
+        "-d", "0.308"},
+       "Error: Fallback calculation also failed: the measured drop of 0.1 MIL" + outside +
+           "1500 fps to 4500 fps can reach: even at 4500 fps the bullet drops more"},
+      {{"true-velocity", "--offline", "--units", "metric", "--measured-drop", "0.1", "--range", "550", "-b", "0.2",
+        "-m", "10", "-d", "7.82"},
+       "Error: Local calculation failed: the measured drop of 0.1 MIL" + outside +
+           "457.2 m/s to 1371.6 m/s can reach: even at 1371.6 m/s the bullet drops more"},
+  };
+  for (const auto& c : cases) {
+    const RunResult r = run_args(c.args);
+    EXPECT_EQ(r.status, 1) << c.last_line;
+    EXPECT_EQ(r.out, "") << c.last_line;
+    const std::vector<std::string> err_lines = lines(r.err);
+    ASSERT_FALSE(err_lines.empty()) << c.last_line;
+    EXPECT_EQ(err_lines.back(), c.last_line);
+  }
 }
 
 TEST_F(TrueVelocityCommand, NothingIsSentWithoutConsent) {

@@ -1,6 +1,8 @@
 #include "app/commands/estimate_bc.hpp"
 
 #include <algorithm>
+#include <optional>
+#include <string>
 
 #include "app/commands/handlers.hpp"
 #include "app/report/json.hpp"
@@ -56,6 +58,21 @@ BcFitResult reported_fit(const cli_api::BcFitEstimate& estimate, DragModel model
   return fit;
 }
 
+// Why no fit tells one BC from another, with what to add. Every zeroed
+// path crosses the sight line at the zero range, so drops measured only
+// there fit every BC; otherwise the points lie too close to the muzzle (or
+// to the zero range) for the whole BC range to move them measurably.
+std::string undetermined_cause(const BcEstimationRequest& request) {
+  const std::optional<double> zero = request.shot.zero_range;
+  const bool only_at_zero =
+      zero && request.velocities.empty() &&
+      std::all_of(request.drops.begin(), request.drops.end(), [&](const DataPair& p) { return p.first == *zero; });
+  if (only_at_zero) return "Drops at the zero range are the same for every BC; add points at other distances.";
+  const bool zeroed_drops = zero && !request.drops.empty();
+  return std::string("The points lie too close to the muzzle") + (zeroed_drops ? " or to the zero range" : "") +
+         " for any BC to change them; add points farther out.";
+}
+
 }  // namespace
 
 Result<std::vector<BcFitResult>, MarvaneError> fit_bc_variants(const BcEstimationRequest& request,
@@ -74,9 +91,8 @@ Result<std::vector<BcFitResult>, MarvaneError> fit_bc_variants(const BcEstimatio
   // Undetermined fits are reported beside determined ones as unreliable;
   // with none determined there is no estimate to report.
   if (!fits.empty() && std::all_of(fits.begin(), fits.end(), [](const BcFitResult& fit) { return fit.undetermined; })) {
-    return make_err(MarvaneError(
-        "The data cannot determine a BC: every trial BC fits them equally well. Drops at the zero range are "
-        "the same for every BC; add points at other distances."));
+    return make_err(MarvaneError("The data cannot determine a BC: every trial BC fits them equally well. " +
+                                 undetermined_cause(request)));
   }
   return fits;
 }

@@ -25,7 +25,7 @@ Result<MonteCarloShot, Stop> monte_carlo_shot(const commands::MonteCarlo& comman
   // own message; a finite one is bounded like the wind itself.
   const std::optional<double> wind_spread =
       std::isfinite(command.wind_std) ? std::optional<double>(command.wind_std) : std::nullopt;
-  MARVANE_TRY(check_shot({{"--num-sims", static_cast<double>(command.num_sims), ShotRule::SimulationCount},
+  MARVANE_TRY(check_shot({ShotValue::count("--num-sims", command.num_sims, ShotRule::SimulationCount),
                           {"--velocity", command.velocity, ShotRule::MuzzleVelocity},
                           {"--angle", command.angle, ShotRule::Elevation},
                           {"--bc", command.bc, ShotRule::Positive},

@@ -63,10 +63,15 @@ Result<StabilityShot, Stop> stability_shot(const commands::Stability& command, c
   shot.velocity = command.velocity.value_or(default_velocity(context.units));
   // A zero mass, diameter, length or twist rates the bullet at Sg 0; a
   // negative one, or a value that is not a number, rates nothing. The
-  // twist's sign is the hand of the rifling.
+  // twist's sign is the hand of the rifling. A length of some diameter is
+  // held to the lengths of bullets: far outside them Sg grows without bound.
+  const bool some_length = shot.length > 0.0 && shot.diameter > 0.0;
   MARVANE_TRY(check_shot({{"mass", *mass, ShotRule::NotNegative},
                           {"diameter", *diameter, ShotRule::NotNegative},
                           {"--length", shot.length, ShotRule::NotNegative},
+                          ShotValue::bullet_length("--length", some_length ? std::optional<double>(shot.length)
+                                                                           : std::nullopt,
+                                                   shot.diameter),
                           {"--twist-rate", shot.twist_rate, ShotRule::Finite},
                           {"--velocity", command.velocity, ShotRule::NotNegative}}));
   return shot;

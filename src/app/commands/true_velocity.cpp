@@ -83,17 +83,18 @@ TruingReport remote_report(const TrueVelocityResponse& response) {
 
 // The values the search (local or the service's) and the BC5D ladder are
 // handed that no parser range has checked: a drop, range, zero range, sight
-// height, altitude or bullet length that is not a number, a range that is
-// not a distance, or a chronograph velocity no bullet flies ends the run
-// before them.
-Result<Unit, Stop> check_truing_shot(const commands::TrueVelocity& command) {
+// height or altitude that is not a number, a range that is not a distance,
+// a chronograph velocity no bullet flies or a length no bullet has ends the
+// run before them.
+Result<Unit, Stop> check_truing_shot(const commands::TrueVelocity& command, const TruingValues& values) {
   return check_shot({{"--measured-drop", command.measured_drop, ShotRule::Finite},
                      {"--range", command.range, ShotRule::Positive},
                      {"--chrono-velocity", command.chrono_velocity, ShotRule::MuzzleVelocity},
                      {"--zero-distance", command.zero_distance, ShotRule::Finite},
                      {"--sight-height", command.sight_height, ShotRule::Finite},
                      {"--altitude", command.altitude, ShotRule::Finite},
-                     {"--bullet-length", command.bullet_length, ShotRule::Finite}});
+                     // The length is in inches whatever --units.
+                     ShotValue::bullet_length("--bullet-length", command.bullet_length, values.caliber_in)});
 }
 
 // The local search after its first line (if any); its failure ends the run
@@ -176,6 +177,7 @@ Result<TruingValues, AppError> truing_values(const commands::TrueVelocity& comma
   v.humidity = command.humidity;
   v.altitude_ft = from(command.altitude, units::kMetresPerFoot);
   v.bullet_length_in = command.bullet_length;
+  v.units = command.units;
   return v;
 }
 
@@ -200,7 +202,7 @@ TrueVelocityRequest truing_request(const TruingValues& values) {
 
 Outcome run(const commands::TrueVelocity& command, const CommandContext& context) {
   MARVANE_TRY_ASSIGN(const TruingValues values, truing_values(command));
-  MARVANE_TRY(check_truing_shot(command));
+  MARVANE_TRY(check_truing_shot(command, values));
   const std::optional<std::vector<BcSegment>> ladder = truing_bc5d_ladder(command, values, context);
 
   TruingReport report;

@@ -37,6 +37,7 @@ struct TruingValues {
   double humidity = 0.0;  // percent
   double altitude_ft = 0.0;
   std::optional<double> bullet_length_in;
+  UnitSystem units = UnitSystem::Imperial;  // the run's, for the messages
 };
 
 /// Checks the air temperature and pressure against their ranges (an error
@@ -61,8 +62,10 @@ struct LocalTruingResult {
 /// computed at the range (below a level sight line, the rifle zeroed at the
 /// zero range) matches the measured one within 0.01 MIL or the bracket is
 /// narrower than 0.5 fps. The BC5D ladder, when given, sets the velocity
-/// bands of the BC. Fails with the engine's error, or "Trajectory didn't
-/// reach target range".
+/// bands of the BC. Fails with the engine's error, "Trajectory didn't reach
+/// target range", or, when the bracket closed on one of its ends without a
+/// match, a message that the measured drop lies beyond the searched
+/// velocities (named in the run's units).
 Result<LocalTruingResult, MarvaneError> calculate_true_velocity_local(
     const TruingValues& values, const std::optional<std::vector<BcSegment>>& bc5d_ladder);
 

@@ -3,10 +3,12 @@
 
 #include <cmath>
 #include <optional>
+#include <string>
 
 #include "app/commands/true_velocity.hpp"
 #include "app/inputs/bullet_length.hpp"
 #include "app/inputs/model_choice.hpp"
+#include "common/number_text.hpp"
 #include "common/units.hpp"
 #include "engine/trajectory_solver.hpp"
 #include "engine/zero_search.hpp"
@@ -24,6 +26,23 @@ constexpr double kMatchMil = 0.01;
 constexpr double kHighConfidenceMil = 0.005;
 constexpr double kMediumConfidenceMil = 0.1;
 constexpr double kNarrowestBracketFps = 0.5;
+
+// A velocity of the bracket in the run's unit, to the tenth.
+std::string shown_velocity(double fps, UnitSystem units) {
+  const double v = units == UnitSystem::Metric ? fps * units::kMetresPerFoot : fps;
+  return format_shortest(std::round(v * 10.0) / 10.0) + (units == UnitSystem::Metric ? " m/s" : " fps");
+}
+
+// A bracket closed on one of its ends: no velocity it holds gives the
+// measured drop, whichever side of the edge it lies.
+MarvaneError beyond_the_bracket(const TruingValues& values, bool needs_slower) {
+  const double edge = needs_slower ? kLowestTrialFps : kHighestTrialFps;
+  return MarvaneError("the measured drop of " + format_shortest(values.measured_drop_mil) +
+                      " MIL lies outside what muzzle velocities from " +
+                      shown_velocity(kLowestTrialFps, values.units) + " to " +
+                      shown_velocity(kHighestTrialFps, values.units) + " can reach: even at " +
+                      shown_velocity(edge, values.units) + " the bullet drops " + (needs_slower ? "less" : "more"));
+}
 
 }  // namespace
 
@@ -101,6 +120,9 @@ Result<LocalTruingResult, MarvaneError> calculate_true_velocity_local(
       high = mid;
     }
     if (std::abs(high - low) < kNarrowestBracketFps || count == kMaxTrials) {
+      if (low == kLowestTrialFps || high == kHighestTrialFps) {
+        return make_err(beyond_the_bracket(values, low == kLowestTrialFps));
+      }
       result.confidence = error < kMediumConfidenceMil ? "medium" : "low";
       result.effective_velocity_fps = (high + low) / 2.0;
       return result;

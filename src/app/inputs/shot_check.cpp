@@ -1,7 +1,8 @@
 #include "app/inputs/shot_check.hpp"
 
-#include <charconv>
 #include <cmath>
+#include <cstdio>
+#include <limits>
 
 #include "common/number_text.hpp"
 #include "common/units.hpp"
@@ -33,11 +34,28 @@ static_assert(kMaxSpeedMph * units::kMetresPerSecondPerMph <= kMaxSpeedMetresPer
 // mistyped count would run for hours and hold gigabytes.
 constexpr double kMaxSimulations = 1'000'000.0;
 
-// A count as the digits it was typed with (1000000000, not 1e+09).
-std::string shown_count(double value) {
+// The shortest and longest bullet a length is taken for, in calibres: a
+// round ball is one, the longest match bullets about six. Far outside them
+// the stability factor and the aerodynamic jump grow without bound.
+constexpr double kMinBulletCalibres = 0.5;
+constexpr double kMaxBulletCalibres = 10.0;
+
+// A bound in a length unit, to six significant digits.
+std::string bound_text(double value) {
   char buffer[32];
-  const auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed);
-  return ec == std::errc{} ? std::string(buffer, end) : format_shortest(value);
+  std::snprintf(buffer, sizeof buffer, "%.6g", value);
+  return buffer;
+}
+
+// A length in calibres; none (NaN) without a diameter to count them in.
+double calibres(double length, double diameter) {
+  return diameter > 0.0 ? length / diameter : std::numeric_limits<double>::quiet_NaN();
+}
+
+std::string calibre_bounds(double diameter) {
+  if (!(diameter > 0.0)) return {};
+  return " (" + bound_text(kMinBulletCalibres * diameter) + " to " + bound_text(kMaxBulletCalibres * diameter) +
+         ")";
 }
 
 std::string_view rule_text(ShotRule rule) {
@@ -58,6 +76,8 @@ std::string_view rule_text(ShotRule rule) {
       return "a finite number from -335.54 to 335.54 mph";
     case ShotRule::SimulationCount:
       return "a count of at most 1000000";
+    case ShotRule::BulletCalibres:
+      return "a finite length from 0.5 to 10 calibres of the bullet's diameter";
   }
   return "a finite number";
 }
@@ -107,6 +127,33 @@ ShotValue::ShotValue(std::string_view name, double v, ShotRule r, const std::vec
   if (!origin.empty()) origin += ")";
 }
 
+ShotValue ShotValue::count(std::string_view flag, std::uint64_t count, ShotRule rule) {
+  ShotValue v(flag, static_cast<double>(count), rule);
+  // The double may have rounded the count; the message quotes it exactly.
+  v.shown = std::to_string(count);
+  return v;
+}
+
+ShotValue ShotValue::bullet_length(std::string_view flag, std::optional<double> length, double diameter) {
+  ShotValue v(flag, length, ShotRule::BulletCalibres);
+  v.in_calibres(diameter);
+  return v;
+}
+
+ShotValue ShotValue::bullet_length(std::string_view what, const std::optional<Sourced<double>>& length,
+                                   double diameter) {
+  ShotValue v(what, length, ShotRule::BulletCalibres);
+  v.in_calibres(diameter);
+  return v;
+}
+
+void ShotValue::in_calibres(double diameter) {
+  if (!value) return;
+  shown = format_shortest(*value);
+  bounds = calibre_bounds(diameter);
+  value = calibres(*value, diameter);
+}
+
 ShotRule wind_speed_rule(UnitSystem units) {
   return units == UnitSystem::Imperial ? ShotRule::SpeedMph : ShotRule::SpeedMetresPerSecond;
 }
@@ -130,6 +177,8 @@ bool meets(double value, ShotRule rule) {
       return std::fabs(value) <= kMaxSpeedMph;
     case ShotRule::SimulationCount:
       return value >= 0.0 && value <= kMaxSimulations;
+    case ShotRule::BulletCalibres:
+      return value >= kMinBulletCalibres && value <= kMaxBulletCalibres;
   }
   return false;
 }
@@ -137,9 +186,9 @@ bool meets(double value, ShotRule rule) {
 Result<Unit, Stop> check_shot(const std::vector<ShotValue>& values) {
   for (const ShotValue& v : values) {
     if (!v.value || meets(*v.value, v.rule)) continue;
-    const std::string got = v.rule == ShotRule::SimulationCount ? shown_count(*v.value) : format_shortest(*v.value);
-    return make_err(Stop::with_line("Error: " + v.what + " must be " + std::string(rule_text(v.rule)) + "; got " +
-                                    got + v.origin));
+    const std::string got = v.shown.empty() ? format_shortest(*v.value) : v.shown;
+    return make_err(Stop::with_line("Error: " + v.what + " must be " + std::string(rule_text(v.rule)) + v.bounds +
+                                    "; got " + got + v.origin));
   }
   return Unit{};
 }

@@ -48,6 +48,7 @@
 /// The values are checked in the order given; the first refused one ends
 /// the check.
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -103,6 +104,7 @@ enum class ShotRule {
   SpeedMetresPerSecond,  // a finite number from -150 to 150 m/s
   SpeedMph,              // the same bound in mph, rounded down: from -335.54 to 335.54 mph
   SimulationCount,       // a count of at most 1000000 (the runs of a dispersion estimate)
+  BulletCalibres,        // a bullet's length in calibres (diameters), from 0.5 to 10
 };
 
 /// The rule of a wind speed in the run's units: mph imperial, m/s metric.
@@ -119,10 +121,25 @@ struct ShotValue {
   /// A value made of parts, each named with its source.
   ShotValue(std::string_view what, double value, ShotRule rule, const std::vector<Sourced<double>>& parts);
 
+  /// A flag's whole count, shown with the digits it was typed with.
+  static ShotValue count(std::string_view flag, std::uint64_t count, ShotRule rule);
+  /// A bullet length held to ShotRule::BulletCalibres of the diameter (both
+  /// in one unit), shown as the length with the bounds in its unit; an
+  /// absent length is not checked.
+  static ShotValue bullet_length(std::string_view flag, std::optional<double> length, double diameter);
+  static ShotValue bullet_length(std::string_view what, const std::optional<Sourced<double>>& length,
+                                 double diameter);
+
   std::string what;             // the flag or the value's name
   std::optional<double> value;  // absent: nothing to check
   ShotRule rule;
   std::string origin;  // " from <source>" or " (<part> from <source>, …)"; empty for a flag
+  std::string shown;   // the value as the message shows it; empty: its shortest text
+  std::string bounds;  // added to the rule's text: " (0.154 to 3.08)"
+
+ private:
+  // Turns the length held into calibres of the diameter, shown as it was.
+  void in_calibres(double diameter);
 };
 
 /// Whether the value meets the rule.

@@ -123,6 +123,23 @@ Result<Unit, Stop> check_powder_velocity(const TrajectoryInputs& in, const comma
   return check_shot(values);
 }
 
+// The bullet starts at the bore's height and a run ends at the ground, so a
+// bore at or below it records no point. Only a run that ignores the ground
+// starts anywhere; the automatic zero's search always stops there. Checked
+// in metres, where a height too small for the run's unit is 0.
+ShotValue bore_height_value(const commands::Trajectory& a, bool auto_zero, const UnitConverter& convert) {
+  const bool any_height_flies = a.ignore_ground_impact && !auto_zero;
+  const std::optional<double> metres =
+      a.bore_height ? std::optional<double>(convert.height_m(*a.bore_height)) : std::nullopt;
+  ShotValue v("--bore-height (the bore's height above the ground)", metres,
+              any_height_flies ? ShotRule::Finite : ShotRule::Positive);
+  if (a.bore_height) {
+    v.shown = format_shortest(*a.bore_height);
+    if (*metres == 0.0 && *a.bore_height != 0.0) v.shown += " (0 m)";
+  }
+  return v;
+}
+
 // Each wind band's speed as typed, in the run's units (the bands themselves
 // hold km/h). A text that does not read is left to the band reader's own
 // message.
@@ -320,11 +337,11 @@ Result<TrajectoryMerge, Stop> merge_trajectory_inputs(const commands::Trajectory
       {"humidity", humidity, ShotRule::Finite},
       {"altitude", altitude, ShotRule::Finite},
       {"zero distance", zero_distance, ShotRule::Finite},
-      {"bullet length", bullet_length, ShotRule::Finite},
+      ShotValue::bullet_length("bullet length", bullet_length, diameter->value),
       {"sight height", sight_height, ShotRule::Finite},
       {"twist rate", twist_rate, ShotRule::Finite},
-      {"--max-range", a.max_range, ShotRule::Finite},
-      {"--bore-height", a.bore_height, ShotRule::Finite},
+      {"--max-range", a.max_range, ShotRule::Positive},
+      bore_height_value(a, zero_distance.has_value(), convert),
       {"--sample-interval", a.sample_interval, ShotRule::Finite},
       {"--shot-direction", a.shot_direction, ShotRule::Finite},
       {"--powder-temp", a.powder_temp, ShotRule::Finite},

@@ -145,16 +145,42 @@ TEST(LocalTruing, BandsOfTheBcChangeTheAnswer) {
   EXPECT_GT(trued->effective_velocity_fps, 2820);
 }
 
-TEST(LocalTruing, ADropNoVelocityGivesEndsAtTheBracketsEdge) {
+TEST(LocalTruing, ADropNoVelocityOfTheBracketGivesIsRefused) {
   auto values = truing_values(imperial_command());
   ASSERT_TRUE(values.ok());
-  values->measured_drop_mil = 100;  // far more than even 1500 fps drops
-  auto slow = calculate_true_velocity_local(*values, std::nullopt);
-  ASSERT_TRUE(slow.ok());
-  EXPECT_EQ(slow->confidence, "low");
-  EXPECT_LE(slow->iterations, 13u);
-  EXPECT_NEAR(slow->effective_velocity_fps, 1500, 0.5);
+  const struct {
+    double drop_mil;
+    UnitSystem units;
+    const char* message;
+  } cases[] = {
+      // Far more than even 1500 fps drops.
+      {100, UnitSystem::Imperial,
+       "the measured drop of 100 MIL lies outside what muzzle velocities from 1500 fps to 4500 fps can reach: "
+       "even at 1500 fps the bullet drops less"},
+      // Less than even 4500 fps drops, named in the run's units.
+      {0.1, UnitSystem::Metric,
+       "the measured drop of 0.1 MIL lies outside what muzzle velocities from 457.2 m/s to 1371.6 m/s can reach: "
+       "even at 1371.6 m/s the bullet drops more"},
+  };
+  for (const auto& c : cases) {
+    values->measured_drop_mil = c.drop_mil;
+    values->units = c.units;
+    auto refused = calculate_true_velocity_local(*values, std::nullopt);
+    ASSERT_FALSE(refused.ok()) << c.drop_mil;
+    EXPECT_EQ(refused.error().message, c.message);
+  }
 
+  // Velocities just inside the bracket still true back to themselves.
+  values->units = UnitSystem::Imperial;
+  for (const double fps : {1520.0, 4480.0}) {
+    values->measured_drop_mil = engine_drop_mil(*values, fps);
+    auto trued = calculate_true_velocity_local(*values, std::nullopt);
+    ASSERT_TRUE(trued.ok()) << fps << ": " << trued.error().message;
+    EXPECT_NEAR(trued->effective_velocity_fps, fps, 5) << fps;
+    EXPECT_NE(trued->confidence, "low") << fps;
+  }
+
+  values->measured_drop_mil = 3.5;
   values->range_yd = 100000;  // beyond every trial's reach
   auto far = calculate_true_velocity_local(*values, std::nullopt);
   ASSERT_FALSE(far.ok());

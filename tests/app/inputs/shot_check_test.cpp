@@ -39,6 +39,9 @@ TEST(ShotCheck, RulesAndTheirEdges) {
       {-335.54, ShotRule::SpeedMph, true},            {335.55, ShotRule::SpeedMph, false},
       {-kInf, ShotRule::SpeedMph, false},             {1e6, ShotRule::SimulationCount, true},
       {0.0, ShotRule::SimulationCount, true},         {1000001.0, ShotRule::SimulationCount, false},
+      {0.5, ShotRule::BulletCalibres, true},          {10.0, ShotRule::BulletCalibres, true},
+      {0.4999999, ShotRule::BulletCalibres, false},   {10.000001, ShotRule::BulletCalibres, false},
+      {kInf, ShotRule::BulletCalibres, false},        {kNaN, ShotRule::BulletCalibres, false},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(meets(c.value, c.rule), c.ok) << c.value << " rule " << static_cast<int>(c.rule);
@@ -77,6 +80,37 @@ TEST(ShotCheck, TheFirstRefusedValueIsNamedWithItsSource) {
             "the default, -2900 from column VEL_ADJ of the rifle CSV row 'R' in \"r.csv\")");
 
   EXPECT_TRUE(check_shot({{"--angle", 45.0, ShotRule::Elevation}, {"mass", by_default(1.0), ShotRule::Positive}}).ok());
+}
+
+TEST(ShotCheck, CountsAndBulletLengthsShowTheValueAsGiven) {
+  // A count a double cannot hold is quoted with its own digits.
+  auto refused = check_shot({ShotValue::count("--num-sims", 9007199254740993u, ShotRule::SimulationCount)});
+  ASSERT_FALSE(refused.ok());
+  EXPECT_EQ(refused.error().text(), "Error: --num-sims must be a count of at most 1000000; got 9007199254740993");
+  EXPECT_TRUE(check_shot({ShotValue::count("--num-sims", 1000000u, ShotRule::SimulationCount)}).ok());
+
+  // A length is checked in calibres of the diameter, shown as given.
+  const std::optional<Sourced<double>> absent;
+  EXPECT_TRUE(check_shot({ShotValue::bullet_length("--length", std::optional<double>{}, 0.308),
+                          ShotValue::bullet_length("bullet length", absent, 0.308),
+                          ShotValue::bullet_length("--length", 1.2, 0.308)})
+                  .ok());
+  const std::string rule = " must be a finite length from 0.5 to 10 calibres of the bullet's diameter";
+  const struct {
+    ShotValue value;
+    std::string text;
+  } cases[] = {
+      {ShotValue::bullet_length("--length", 3.1, 0.308), "Error: --length" + rule + " (0.154 to 3.08); got 3.1"},
+      {ShotValue::bullet_length("bullet length", Sourced<double>(2.0, ValueSource::flag("--bullet-length")), 7.82),
+       "Error: bullet length" + rule + " (3.91 to 78.2); got 2 from --bullet-length"},
+      // No diameter to count calibres in.
+      {ShotValue::bullet_length("--length", 1.2, 0.0), "Error: --length" + rule + "; got 1.2"},
+  };
+  for (const auto& c : cases) {
+    refused = check_shot({c.value});
+    ASSERT_FALSE(refused.ok()) << c.text;
+    EXPECT_EQ(refused.error().text(), c.text);
+  }
 }
 
 }  // namespace
