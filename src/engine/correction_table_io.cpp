@@ -1,7 +1,5 @@
 #include "engine/correction_table_io.hpp"
 
-#include "common/file_io.hpp"
-
 #include <zlib.h>
 
 #include <algorithm>
@@ -13,6 +11,8 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include "common/file_io.hpp"
 
 namespace marvane::correction_table_io {
 
