@@ -54,6 +54,31 @@ int open_retrying(const fs::path& path, int flags, mode_t mode) {
   return fd;
 }
 
+Result<int, OpenFailure> open_regular_file(const fs::path& path, int extra_flags) {
+  const int fd = open_retrying(path, O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK | extra_flags);
+  if (fd < 0) return make_err(OpenFailure{errno, 0});
+  struct stat st {};
+  if (::fstat(fd, &st) != 0) {
+    const int err = errno;
+    ::close(fd);
+    return make_err(OpenFailure{err, 0});
+  }
+  if (!S_ISREG(st.st_mode)) {
+    ::close(fd);
+    return make_err(OpenFailure{0, static_cast<mode_t>(st.st_mode & S_IFMT)});
+  }
+  return fd;
+}
+
+const char* file_type_text(mode_t type) {
+  if (S_ISDIR(type)) return "a directory";
+  if (S_ISFIFO(type)) return "a FIFO";
+  if (S_ISCHR(type)) return "a character device";
+  if (S_ISBLK(type)) return "a block device";
+  if (S_ISSOCK(type)) return "a socket";
+  return "not a plain file";
+}
+
 Result<std::string, ReadFailure> read_to_end(int fd, std::size_t limit) {
   struct stat st {};
   if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && static_cast<std::uintmax_t>(st.st_size) > limit) {

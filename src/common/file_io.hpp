@@ -20,6 +20,22 @@ namespace marvane {
 /// errno set.
 int open_retrying(const std::filesystem::path& path, int flags, mode_t mode = 0);
 
+/// Why a file that must be a regular file was not opened.
+struct OpenFailure {
+  int error = 0;    // errno of the failed open or fstat; 0 when the file is of another kind
+  mode_t type = 0;  // the file type found (st_mode & S_IFMT) when error is 0
+};
+
+/// Opens a regular file for reading: the descriptor, or why not. The open
+/// does not wait (a FIFO at the name would otherwise block until a writer
+/// comes), and the kind is checked on what was opened, not on the name.
+/// `extra_flags` are added to the open (O_NOFOLLOW, say).
+Result<int, OpenFailure> open_regular_file(const std::filesystem::path& path, int extra_flags = 0);
+
+/// "a directory", "a FIFO", "a character device", "a block device",
+/// "a socket", else "not a plain file", for a file type of st_mode.
+const char* file_type_text(mode_t type);
+
 /// Why reading a descriptor stopped.
 struct ReadFailure {
   int error = 0;           // errno of the failed read; 0 when too_large

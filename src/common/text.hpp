@@ -19,6 +19,12 @@ std::string_view trim_unicode(std::string_view text);
 // UTF-8 as \x{hex}.
 std::string debug_quote(std::string_view text);
 
+/// True for a character of the Unicode general categories Cc (the C0 and
+/// C1 controls and DEL) and Cf (format characters: soft hyphen, zero-width
+/// and bidirectional controls, byte order mark, tag characters, ...), as of
+/// Unicode 15.
+bool is_control_or_format(char32_t cp);
+
 // ASCII lower-casing of a text (other bytes unchanged).
 std::string ascii_lower(std::string_view text);
 

@@ -67,7 +67,7 @@ constexpr std::uint32_t kBc5dVersion = 2;
 }  // namespace
 
 Result<Bc5dTable, Bc5dError> Bc5dTable::load(const std::filesystem::path& path) {
-  BC5D_TRY(reader, io::LeFileReader::open(path));
+  BC5D_TRY(reader, io::LeFileReader::open_regular(path));
 
   std::array<unsigned char, 4> magic{};
   {

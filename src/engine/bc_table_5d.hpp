@@ -58,7 +58,9 @@ struct Bc5dTable {
   float caliber = 0.0f;                   // inches, as stored in the file
   std::uint32_t version = 0;              // 2 for a loaded table
 
-  // Reads and checks one BC5D file.
+  // Reads and checks one BC5D file. The tables live in folders, so only a
+  // regular file is read: anything else there (a FIFO, a folder) is an Io
+  // error at once.
   static Result<Bc5dTable, Bc5dError> load(const std::filesystem::path& path);
 
   /// Interpolated factor from the G7 part for G7 and the G1 part otherwise,

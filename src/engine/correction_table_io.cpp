@@ -12,6 +12,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "common/file_io.hpp"
+
 namespace marvane::correction_table_io {
 
 namespace {
@@ -59,6 +61,20 @@ Result<LeFileReader, IoError> LeFileReader::open(const std::filesystem::path& pa
     size = static_cast<std::uint64_t>(st.st_size);
   }
   return LeFileReader(fd, size);
+}
+
+Result<LeFileReader, IoError> LeFileReader::open_regular(const std::filesystem::path& path) {
+  auto opened = open_regular_file(path);
+  if (!opened) {
+    const OpenFailure& failure = opened.error();
+    if (failure.error != 0) return make_err(os_error(failure.error));
+    return make_err(IoError{IoError::Kind::InvalidData, 0,
+                            std::string("not a regular file: it is ") + file_type_text(failure.type)});
+  }
+  struct stat st {};
+  std::optional<std::uint64_t> size;
+  if (::fstat(*opened, &st) == 0 && st.st_size >= 0) size = static_cast<std::uint64_t>(st.st_size);
+  return LeFileReader(*opened, size);
 }
 
 LeFileReader::LeFileReader(int fd, std::optional<std::uint64_t> size)

@@ -47,6 +47,11 @@ class LeFileReader {
  public:
   static Result<LeFileReader, IoError> open(const std::filesystem::path& path);
 
+  /// As open, for a file found in a folder rather than named by the user:
+  /// only a regular file is read, and the open never waits (a FIFO is
+  /// refused with InvalidData instead of blocking until a writer comes).
+  static Result<LeFileReader, IoError> open_regular(const std::filesystem::path& path);
+
   LeFileReader(LeFileReader&& other) noexcept;
   LeFileReader& operator=(LeFileReader&& other) noexcept;
   LeFileReader(const LeFileReader&) = delete;

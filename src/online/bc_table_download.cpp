@@ -192,13 +192,9 @@ class ManifestReader final : public nlohmann::json_sax<nlohmann::json> {
 // when it cannot be opened or read.
 std::optional<std::uint32_t> file_crc32(const fs::path& path) {
   // A link at the name is not followed; a FIFO there must not hang the run.
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
-  if (fd < 0) return std::nullopt;
-  struct stat info {};
-  if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-    ::close(fd);
-    return std::nullopt;
-  }
+  const auto opened = open_regular_file(path, O_NOFOLLOW);
+  if (!opened) return std::nullopt;
+  const int fd = *opened;
   uLong crc = ::crc32(0L, Z_NULL, 0);
   unsigned char buffer[65536];
   for (;;) {
@@ -299,13 +295,16 @@ std::string Bc5dDownloadError::message() const {
 }
 
 bool is_plain_file_name(std::string_view name) {
-  if (name.empty() || name == "." || name == "..") return false;
+  // A leading dot also covers "." and "..", and keeps the name clear of the
+  // hidden files the cache's writers use while a file is incomplete.
+  if (name.empty() || name.front() == '.') return false;
   for (std::size_t pos = 0; pos < name.size();) {
     char32_t cp = 0;
     const std::size_t len = decode_utf8(name, pos, cp);
     if (len == 0) return false;
-    const bool control = cp < 0x20 || (cp >= 0x7F && cp <= 0x9F);
-    if (control || cp == U'/' || cp == U'\\') return false;
+    // Format characters too: the name is shown on the terminal, where a
+    // bidirectional override would show it reordered.
+    if (is_control_or_format(cp) || cp == U'/' || cp == U'\\') return false;
     pos += len;
   }
   return true;

@@ -65,8 +65,10 @@ struct Bc5dManifest {
   std::map<std::string, TableEntry> tables;  // by caliber key, in byte order
 };
 
-/// True for a name that stays inside the folder it is joined to: not empty,
-/// not "." or "..", and without "/", "\\", NUL or any control character.
+/// True for a name that stays inside the folder it is joined to and shows
+/// as it is stored: not empty, not beginning with a dot (so neither "." nor
+/// ".." nor a hidden file), UTF-8, and without "/", "\\", NUL or any
+/// control or format character (bidirectional controls among them).
 bool is_plain_file_name(std::string_view name);
 
 /// Reads a manifest: one JSON value and nothing after it but white space,

@@ -45,15 +45,10 @@ std::string os_text(int error) { return std::system_category().message(error); }
 // The record's text; none when it cannot be read or is larger than a
 // record can be.
 std::optional<std::string> read_record_file(const fs::path& path) {
-  // Non-blocking open and a regular-file check: a FIFO put in the record's
-  // place must not hang the program.
-  const int fd = open_retrying(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-  if (fd < 0) return std::nullopt;
-  struct stat info {};
-  if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-    ::close(fd);
-    return std::nullopt;
-  }
+  // A FIFO put in the record's place must not hang the program.
+  const auto opened = open_regular_file(path);
+  if (!opened) return std::nullopt;
+  const int fd = *opened;
   auto text = read_to_end(fd, kMaxTosRecordBytes);
   ::close(fd);
   if (!text) return std::nullopt;

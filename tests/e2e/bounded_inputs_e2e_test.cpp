@@ -25,11 +25,13 @@ TEST(BoundedInputsE2e, EndlessAndHugeInputsEndWithAMessage) {
             "than 1 MiB\n"
             "Error: --mass is required (or use --saved-profile)\n");
 
+  // A saved profile is a file of the profiles folder: a device there is
+  // refused before anything is read.
   r = run_with_home(home, {"trajectory", "--saved-profile", "zero"});
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.err, "Error loading saved profile: cannot read \"" +
                        (home.path / ".marvane" / "profiles" / "zero.json").string() +
-                       "\": the file is larger than 1 MiB\n");
+                       "\": it is a character device, not a regular file\n");
 
   // One argument of a process may hold 128 KiB.
   const std::string word = "--" + std::string(120000, 'v');

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 #include <map>
 #include <string>
 #include <vector>
@@ -21,6 +22,7 @@ namespace {
 
 using namespace marvane::test_support;
 using nlohmann::json;
+namespace fs = std::filesystem;
 
 // A .308 175 gr bullet, BC 0.475, its drop measured as 3.5 MIL at 600 yd.
 const std::vector<std::string> kTruing = {"true-velocity", "--measured-drop", "3.5", "-b", "0.475", "-m", "175"};
@@ -194,6 +196,45 @@ TEST_F(TrueVelocityCommand, RemoteTruingSendsTheWorkingValuesAndReportsTheAnswer
   const json metric_body = json::parse(server.requests().back().body);
   EXPECT_DOUBLE_EQ(metric_body["range_yd"].get<double>(), 600 / 0.9144);
   EXPECT_DOUBLE_EQ(metric_body["sight_height_in"].get<double>(), 2.0);
+}
+
+// Control and bidirectional characters in the service's confidence word
+// reach no output, JSON included (where an escape would hand them on).
+TEST_F(TrueVelocityCommand, TheServicesConfidenceIsFilteredInEveryFormat) {
+  accept_terms();
+  server.on("/v1/true-velocity",
+            reply(200, R"({"effective_velocity_fps":2712.5,"confidence":"hi\u202egh\u202c\u009b31m\u2066",)"
+                       R"("iterations":7,"final_error_mil":0.01,"calculated_drop_mil":4.21})"));
+  for (const char* format : {"json", "csv", "table"}) {
+    SCOPED_TRACE(format);
+    const RunResult r = truing({"-o", format});
+    ASSERT_EQ(r.status, 0) << r.err;
+    for (const std::string raw : {"\u202e", "\u202c", "\u2066", "\u009b", "\xe2\x80\xae", "\xe2\x80\xac",
+                                  "\xe2\x81\xa6", "\xc2\x9b"}) {
+      EXPECT_EQ(r.out.find(raw), std::string::npos) << r.out;
+    }
+    EXPECT_NE(r.out.find("high31m"), std::string::npos) << r.out;
+  }
+  EXPECT_EQ(json::parse(truing({"-o", "json"}).out)["confidence"], "high31m");
+}
+
+// A table name the terminal would show reordered, or a hidden name, fails
+// the manifest as other unusable names do: nothing is fetched or shown.
+TEST_F(TrueVelocityCommand, UnusableTableNamesFailTheManifest) {
+  for (const std::string file : {R"(bc5d_\u202egnp.exe_0308.bin)", R"(bc5d_308\u200b.bin)",
+                                 ".marvane-0123456789abcdef.tmp", ".bc5d_308.bin"}) {
+    SCOPED_TRACE(file);
+    server.on("/tables/manifest.json",
+              reply(200, R"({"tables": {"308": {"file": ")" + file + R"(", "size": 1, "crc32": "00000000"}}})"));
+    const RunResult r = truing({"--offline", "--bc-table-auto"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err,
+              "Warning: Manifest parse error: Missing 'file' for caliber 308\n"
+              "         Continuing without BC5D correction table.\n"
+              "Calculating effective velocity locally...\n");
+    EXPECT_EQ(server.requests().back().path, "/tables/manifest.json");
+    EXPECT_FALSE(fs::exists(cache.path / "marvane-engine" / "bc5d" / ".marvane-0123456789abcdef.tmp"));
+  }
 }
 
 TEST_F(TrueVelocityCommand, AFailedRequestEndsTheRunOrFallsBackToTheLocalSearch) {

@@ -15,6 +15,7 @@
 #include <thread>
 #include <vector>
 
+#include "common/text.hpp"
 #include "support/http_test_server.hpp"
 #include "support/temp_dir.hpp"
 
@@ -122,7 +123,7 @@ TEST(Bc5dManifestReader, RefusesManifestsWithTheFirstFailingCheck) {
 }
 
 TEST(Bc5dManifestReader, OnlyPlainFileNamesAreAccepted) {
-  for (const char* name : {"bc5d_308.bin", "x", "..a", "a..", "ä.bin"}) {
+  for (const char* name : {"bc5d_308.bin", "x", "a..", "a.b.", "ä.bin", "表\u00a0x", "\U0001f3af.bin"}) {
     EXPECT_TRUE(is_plain_file_name(name)) << name;
   }
   for (const std::string& name : {std::string(""), std::string("."), std::string(".."), std::string("../x"),
@@ -130,6 +131,14 @@ TEST(Bc5dManifestReader, OnlyPlainFileNamesAreAccepted) {
                                  std::string("a\nb"), std::string("a\x7f"), std::string("a\xc2\x85"),
                                  std::string("a\xff")}) {
     EXPECT_FALSE(is_plain_file_name(name)) << name;
+  }
+  // Hidden names (the cache's own pending files among them), and format
+  // characters, which would show a name on the terminal other than it is.
+  for (const char* name : {"..a", ".bc5d_308.bin", ".marvane-0123456789abcdef.tmp", "bc5d_\u202egnp.exe_0308.bin",
+                           "bc5d_308\u2066.bin", "\u200fbc5d_308.bin", "bc5d\u00ad_308.bin", "\ufeffbc5d_308.bin",
+                           "bc5d_308.bin\u200b", "bc5d_308\u2060.bin", "bc5d_308\u0600.bin",
+                           "bc5d_308\U000e0041.bin", "bc5d_308\U0001343f.bin", "a\xed\xa0\x80", "a\xc0\xaf"}) {
+    EXPECT_FALSE(is_plain_file_name(name)) << debug_quote(name);
   }
 }
 

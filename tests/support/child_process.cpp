@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <map>
@@ -157,12 +158,27 @@ RunResult run(const RunOptions& options) {
   if (options.stdin_text.empty() || options.stdin_closed) Pipe::close_fd(in.write_end);
   else ::fcntl(in.write_end, F_SETFL, ::fcntl(in.write_end, F_GETFL) | O_NONBLOCK);
 
+  using Clock = std::chrono::steady_clock;
+  const auto deadline = Clock::now() + std::chrono::seconds(options.timeout_seconds);
   while (in.write_end >= 0 || out.read_end >= 0 || err.read_end >= 0) {
     std::vector<pollfd> fds;
     if (in.write_end >= 0) fds.push_back({in.write_end, POLLOUT, 0});
     if (out.read_end >= 0) fds.push_back({out.read_end, POLLIN, 0});
     if (err.read_end >= 0) fds.push_back({err.read_end, POLLIN, 0});
-    if (::poll(fds.data(), fds.size(), -1) < 0) {
+    int wait_ms = -1;
+    if (options.timeout_seconds > 0 && !result.timed_out) {
+      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+      if (left <= 0) {
+        // Its pipes close as it dies, which ends this loop.
+        ::kill(pid, SIGKILL);
+        result.timed_out = true;
+        Pipe::close_fd(in.write_end);
+        continue;
+      }
+      wait_ms = static_cast<int>(left);
+    }
+    const int ready = ::poll(fds.data(), fds.size(), wait_ms);
+    if (ready < 0) {
       if (errno == EINTR) continue;
       fail("poll");
     }

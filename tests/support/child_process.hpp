@@ -39,6 +39,9 @@ struct RunOptions {
   StreamMode stdout_mode = StreamMode::Capture;
   StreamMode stderr_mode = StreamMode::Capture;
   std::string binary;  // empty: MARVANE_BINARY
+  // More than this many seconds and the child is killed, so that a run that
+  // hangs fails its test instead of stalling the suite; 0: no limit.
+  int timeout_seconds = 0;
 };
 
 struct RunResult {
@@ -46,6 +49,7 @@ struct RunResult {
   std::string err;
   int status = -1;        // exit status, or 128 + signal number
   bool signaled = false;  // ended by a signal
+  bool timed_out = false; // killed when its time limit passed
 };
 
 RunResult run(const RunOptions& options);

@@ -123,8 +123,14 @@ AppError io_error(std::string_view what, const fs::path& path, int err) {
 int open_for_reading(const fs::path& path) { return open_retrying(path, O_RDONLY | O_CLOEXEC); }
 
 Result<std::string, AppError> read_whole_file(const fs::path& path, std::size_t limit) {
-  const int fd = open_for_reading(path);
-  if (fd < 0) return make_err(io_error("cannot open", path, errno));
+  const auto opened = open_regular_file(path);
+  if (!opened) {
+    const OpenFailure& failure = opened.error();
+    if (failure.error != 0) return make_err(io_error("cannot open", path, failure.error));
+    return make_err(io_error("cannot read " + debug_quote(path.string()) + ": it is " +
+                             file_type_text(failure.type) + ", not a regular file"));
+  }
+  const int fd = *opened;
   auto text = read_to_end(fd, limit);
   ::close(fd);
   if (text) return std::move(*text);

@@ -28,9 +28,10 @@ AppError io_error(std::string_view what, const std::filesystem::path& path, int 
 /// or -1 with errno set.
 int open_for_reading(const std::filesystem::path& path);
 
-/// The whole file's bytes; a file larger than `limit` bytes is refused, by
-/// its size before anything is read, or, when the size is not known ahead
-/// (a device, a pipe), once more than `limit` bytes have come.
+/// The whole bytes of a regular file; a file larger than `limit` bytes is
+/// refused, by its size before anything is read, or once more than `limit`
+/// bytes have come when it grows meanwhile. Anything else at the path (a
+/// FIFO, a device, a folder) is refused at once, without waiting for it.
 Result<std::string, AppError> read_whole_file(const std::filesystem::path& path,
                                               std::size_t limit = std::numeric_limits<std::size_t>::max());
 

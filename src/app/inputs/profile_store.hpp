@@ -37,14 +37,16 @@ class ProfileStore {
   const std::filesystem::path& folder() const { return folder_; }
 
   /// The profile of that name; a file larger than kMaxProfileBytes is
-  /// refused.
+  /// refused, and so is anything but a regular file (a FIFO is not waited
+  /// on).
   Result<ProfileData, AppError> load(std::string_view name) const;
   /// Writes the profile under its name, replacing an older profile of that
   /// name without ever leaving a half-written file; returns the path.
   /// Refuses numbers that are not finite.
   Result<std::string, AppError> save(const ProfileData& profile) const;
   /// Every readable profile of the folder, sorted by name (byte order);
-  /// files that are not profiles (or too large to be) are skipped.
+  /// files that are not profiles (or too large to be, or not regular files)
+  /// are skipped.
   Result<std::vector<ProfileData>, AppError> list() const;
   Result<Unit, AppError> remove(std::string_view name) const;
 

@@ -36,15 +36,6 @@ class Descriptor {
 
 std::string font_file_text(const fs::path& path) { return "font file " + debug_quote(path.string()); }
 
-const char* kind_of(mode_t mode) {
-  if (S_ISDIR(mode)) return "a directory";
-  if (S_ISFIFO(mode)) return "a FIFO";
-  if (S_ISCHR(mode)) return "a character device";
-  if (S_ISBLK(mode)) return "a block device";
-  if (S_ISSOCK(mode)) return "a socket";
-  return "not a plain file";
-}
-
 AppError too_large(const fs::path& path) {
   return io_error(font_file_text(path) + " is larger than " + std::to_string(kMaxFontFileBytes >> 20) + " MiB");
 }
@@ -104,15 +95,15 @@ std::vector<fs::path> dope_card_font_folders(const std::optional<fs::path>& exec
 }
 
 Result<std::string, AppError> read_font_file(const fs::path& path) {
-  // Non-blocking, so that opening a FIFO does not wait for a writer; what
-  // was opened is then checked, not what the name pointed at before.
-  const Descriptor file(open_retrying(path, O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
-  if (file.get() < 0) return make_err(io_error("cannot open font file", path, errno));
-  struct stat st{};
-  if (::fstat(file.get(), &st) != 0) return make_err(io_error("cannot read font file", path, errno));
-  if (!S_ISREG(st.st_mode)) {
-    return make_err(io_error(font_file_text(path) + " is not a regular file: it is " + kind_of(st.st_mode)));
+  auto opened = open_regular_file(path);
+  if (!opened) {
+    const OpenFailure& failure = opened.error();
+    if (failure.error == 0) {
+      return make_err(io_error(font_file_text(path) + " is not a regular file: it is " + file_type_text(failure.type)));
+    }
+    return make_err(io_error("cannot open font file", path, failure.error));
   }
+  const Descriptor file(*opened);
   // Refused by its size before reading, or once it grows past the limit.
   auto bytes = read_to_end(file.get(), kMaxFontFileBytes);
   if (bytes) return std::move(*bytes);

@@ -28,8 +28,8 @@ double display_adjustment(const TruingReport& report) {
   return report.units == UnitSystem::Metric ? report.adjustment_fps * units::kMetresPerFoot : report.adjustment_fps;
 }
 
-// The confidence word may come from the service: on the terminal and in a
-// CSV cell it must stay one line of plain characters.
+// The confidence word may come from the service: in every format it must
+// stay one line of plain characters, whatever reads the output.
 std::string one_line(const std::string& text) {
   std::string safe = terminal_safe(text);
   for (char& c : safe) {
@@ -79,7 +79,7 @@ nlohmann::json true_velocity_json(const TruingReport& report) {
   nlohmann::json json = nlohmann::json::object();
   if (report.has_percentage) json["adjustment_percent"] = report.adjustment_percent;
   json["calculated_drop_mil"] = report.calculated_drop_mil;
-  json["confidence"] = report.confidence;
+  json["confidence"] = one_line(report.confidence);
   json["effective_velocity"] = report.effective_velocity;
   json["final_error_mil"] = report.final_error_mil;
   json["iterations"] = report.iterations;

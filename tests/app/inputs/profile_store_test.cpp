@@ -150,8 +150,8 @@ TEST_F(ProfileStore, ListSortsByNameAndSkipsWhatItCannotRead) {
 }
 
 // A profile file is at most 1 MiB: a larger one is refused by its size
-// before it is read (a sparse 8 GiB file would otherwise be read whole), a
-// device without a size once 1 MiB has come.
+// before it is read (a sparse 8 GiB file would otherwise be read whole). A
+// device is no profile file at all and is refused before it is read.
 TEST_F(ProfileStore, RefusesFilesLargerThanOneMebibyte) {
   ASSERT_TRUE(store_.save(sample_profile("edge")).ok());
   std::string text;
@@ -167,12 +167,16 @@ TEST_F(ProfileStore, RefusesFilesLargerThanOneMebibyte) {
   write("sparse.json", "");
   fs::resize_file(dir() / "sparse.json", std::uintmax_t{8} << 30);
   fs::create_symlink("/dev/zero", dir() / "zero.json");
-  for (const char* name : {"over", "sparse", "zero"}) {
+  for (const char* name : {"over", "sparse"}) {
     auto loaded = store_.load(name);
     ASSERT_FALSE(loaded.ok()) << name;
     EXPECT_EQ(loaded.error().display, "cannot read " + debug_quote((dir() / (std::string(name) + ".json")).string()) +
                                           ": the file is larger than 1 MiB");
   }
+  auto zero = store_.load("zero");
+  ASSERT_FALSE(zero.ok());
+  EXPECT_EQ(zero.error().display, "cannot read " + debug_quote((dir() / "zero.json").string()) +
+                                      ": it is a character device, not a regular file");
   auto listed = store_.list();
   ASSERT_TRUE(listed.ok());
   ASSERT_EQ(listed->size(), 1u);

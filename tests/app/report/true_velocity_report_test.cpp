@@ -133,8 +133,12 @@ TEST(TrueVelocityReport, TheServicesConfidenceWordStaysOnePlainCell) {
       << table;
   EXPECT_EQ(test_support::lines(format_true_velocity_csv(r))[1],
             "2812.3,fps,12.3,0.44,\"hi[2J gh, \"\"very\"\"\",13,-0.0073,4.21,true");
-  // JSON escapes what it holds.
-  EXPECT_EQ(true_velocity_json(r)["confidence"], r.confidence);
+  // JSON carries the same plain text: its escapes would hand a reader the
+  // control and bidirectional characters intact.
+  EXPECT_EQ(true_velocity_json(r)["confidence"], "hi[2J gh, \"very\"");
+  r.confidence = "h\u202eig\u202ch\u2066\xc2\x9b" "2J\x07\t!";
+  EXPECT_EQ(true_velocity_json(r)["confidence"], "high2J !");
+  EXPECT_EQ(test_support::lines(format_true_velocity_csv(r))[1], "2812.3,fps,12.3,0.44,high2J !,13,-0.0073,4.21,true");
 }
 
 TEST(TrueVelocityReport, TheConfidenceCellNeverStartsAFormula) {
