@@ -37,6 +37,10 @@ struct TruingValues {
   double humidity = 0.0;  // percent
   double altitude_ft = 0.0;
   std::optional<double> bullet_length_in;
+  // Whether the temperature and pressure were typed; the local solve fills
+  // in only those that were not.
+  bool temperature_given = false;
+  bool pressure_given = false;
 };
 
 /// Checks the air temperature and pressure against their ranges (an error

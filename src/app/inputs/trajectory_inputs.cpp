@@ -194,13 +194,15 @@ Result<TrajectoryMerge, Stop> merge_trajectory_inputs(const commands::Trajectory
       first_given({from_flag_unless_default("--wind-direction", a.wind_direction, 0.0),
                    from_location_row(src, {"WIND_DIR", "WIND_DIRECTION"})},
                   by_default(0.0));
-  const Sourced<double> temperature =
+  // The air as some source gave it; absent, the default stands for the
+  // standard air at the altitude.
+  const std::optional<Sourced<double>> given_temperature =
       first_given({from_flag("--temperature", a.temperature),
-                   from_location_row(src, {"TARGET_TEMP", "TEMPERATURE", "TEMP"}), from_rifle_row(src, {"ZERO_TEMP"})},
-                  by_default(convert.default_temperature()));
-  const Sourced<double> pressure =
-      first_given({from_flag("--pressure", a.pressure), from_location_row(src, {"PRESSURE", "PRESSURE(HPA OR INHG)"})},
-                  by_default(convert.default_pressure()));
+                   from_location_row(src, {"TARGET_TEMP", "TEMPERATURE", "TEMP"}), from_rifle_row(src, {"ZERO_TEMP"})});
+  const std::optional<Sourced<double>> given_pressure = first_given(
+      {from_flag("--pressure", a.pressure), from_location_row(src, {"PRESSURE", "PRESSURE(HPA OR INHG)"})});
+  const Sourced<double> temperature = given_temperature.value_or(by_default(convert.default_temperature()));
+  const Sourced<double> pressure = given_pressure.value_or(by_default(convert.default_pressure()));
   const Sourced<double> humidity = first_given(
       {from_flag_unless_default("--humidity", a.humidity, 50.0), from_location_row(src, {"HUMIDITY"})},
       by_default(50.0));
@@ -242,6 +244,8 @@ Result<TrajectoryMerge, Stop> merge_trajectory_inputs(const commands::Trajectory
   m.wind_direction = wind_direction.value;
   m.temperature = temperature.value;
   m.pressure = pressure.value;
+  m.temperature_given = given_temperature.has_value();
+  m.pressure_given = given_pressure.has_value();
   m.humidity = humidity.value;
   m.altitude = altitude.value;
   if (zero_distance) m.zero_distance = zero_distance->value;
@@ -409,6 +413,8 @@ TrajectoryConfig make_trajectory_config(const TrajectoryMerge& m, const BcCorrec
   c.time_step = a.time_step;
   c.temperature = convert.temperature_c(m.temperature);
   c.pressure = convert.pressure_hpa(m.pressure);
+  c.temperature_given = m.temperature_given;
+  c.pressure_given = m.pressure_given;
   c.humidity = m.humidity;
   c.altitude = convert.height_m(m.altitude);
   c.wind_speed = convert.wind_speed_ms(m.wind_speed);
