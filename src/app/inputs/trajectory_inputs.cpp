@@ -116,6 +116,29 @@ Result<Unit, Stop> check_wind_segment_speeds(const std::vector<std::string>& tex
   return check_shot(values);
 }
 
+// The air a CSV cell or a zero-day flag gave, within the ranges of the
+// weather flags and refused with their message, naming the cell or flag.
+// Typed weather flags were checked already.
+Result<Unit, Stop> check_air_ranges(const std::optional<Sourced<double>>& temperature,
+                                    const std::optional<Sourced<double>>& pressure, const commands::Trajectory& a,
+                                    const UnitConverter& convert) {
+  if (temperature && !a.temperature) {
+    const std::string origin = " from " + temperature->source.text();
+    MARVANE_TRY(convert.check_temperature(temperature->value, "temperature", origin).map_error(AppError::message));
+  }
+  if (pressure && !a.pressure) {
+    const std::string origin = " from " + pressure->source.text();
+    MARVANE_TRY(convert.check_pressure(pressure->value, "pressure", origin).map_error(AppError::message));
+  }
+  if (a.zero_temperature) {
+    MARVANE_TRY(convert.check_temperature(*a.zero_temperature, "--zero-temperature").map_error(AppError::message));
+  }
+  if (a.zero_pressure) {
+    MARVANE_TRY(convert.check_pressure(*a.zero_pressure, "--zero-pressure").map_error(AppError::message));
+  }
+  return Unit{};
+}
+
 }  // namespace
 
 void fill_powder_model(const TrajectoryConfig& config, BallisticInputs& in) {
@@ -260,7 +283,8 @@ Result<TrajectoryMerge, Stop> merge_trajectory_inputs(const commands::Trajectory
   m.mass = mass->value;
   m.diameter = diameter->value;
 
-  // 6. Only values typed on the command line are range-checked.
+  // 6. Typed air is range-checked first; air from a CSV cell once the shot
+  // check has passed it as a number.
   if (a.temperature) MARVANE_TRY(convert.resolve_temperature(a.temperature).map_error(AppError::message));
   if (a.pressure) MARVANE_TRY(convert.resolve_pressure(a.pressure).map_error(AppError::message));
 
@@ -322,6 +346,7 @@ Result<TrajectoryMerge, Stop> merge_trajectory_inputs(const commands::Trajectory
       {"--zero-powder-temp", a.zero_powder_temp, ShotRule::Finite},
   }));
   MARVANE_TRY(check_wind_segment_speeds(a.wind_segment, context.units));
+  MARVANE_TRY(check_air_ranges(given_temperature, given_pressure, a, convert));
   return m;
 }
 
