@@ -345,16 +345,18 @@ TrajectorySolver::TrajectorySolver(BallisticInputs in, double wind_speed_ms,
 
 TrajectorySolver::StationAir TrajectorySolver::station_air() const {
   // Searches and tables solve many shots under one sky: the thread keeps
-  // the last station's air, keyed by the exact bits of its four values.
+  // the last station's air, keyed by the exact bits of its four values and
+  // by which of them were given.
   struct Remembered {
-    std::array<std::uint64_t, 4> key{};
+    std::array<std::uint64_t, 5> key{};
     bool valid = false;
     StationAir air;
   };
   thread_local Remembered last;
-  const std::array<std::uint64_t, 4> key{
+  const std::array<std::uint64_t, 5> key{
       std::bit_cast<std::uint64_t>(temperature), std::bit_cast<std::uint64_t>(pressure),
-      std::bit_cast<std::uint64_t>(humidity), std::bit_cast<std::uint64_t>(altitude)};
+      std::bit_cast<std::uint64_t>(humidity), std::bit_cast<std::uint64_t>(altitude),
+      (temperature_given ? 1u : 0u) | (pressure_given ? 2u : 0u)};
   if (last.valid && last.key == key) {
     return last.air;
   }
