@@ -283,8 +283,8 @@ Result<TrajectoryMerge, Stop> merge_trajectory_inputs(const commands::Trajectory
   m.mass = mass->value;
   m.diameter = diameter->value;
 
-  // 6. Typed air is range-checked first; air from a CSV cell once the shot
-  // check has passed it as a number.
+  // 6. Typed air is range-checked first; air from a CSV cell and the
+  // zero-day air once the shot check has passed them as numbers.
   if (a.temperature) MARVANE_TRY(convert.resolve_temperature(a.temperature).map_error(AppError::message));
   if (a.pressure) MARVANE_TRY(convert.resolve_pressure(a.pressure).map_error(AppError::message));
 
