@@ -115,10 +115,11 @@ Atmosphere calculate_atmosphere(double temperature_c, double pressure_hpa, doubl
   return {density, c};
 }
 
-StationValues resolve_station_conditions(double temperature_c, double pressure_hpa, double altitude_m) {
+StationValues resolve_station_conditions(double temperature_c, double pressure_hpa, double altitude_m,
+                                         bool temperature_given, bool pressure_given) {
   const bool far = std::fabs(altitude_m) > 1.0;
-  const bool replace_t = far && std::fabs(temperature_c - 15.0) < 0.1;
-  const bool replace_p = far && std::fabs(pressure_hpa - 1013.25) < 0.5;
+  const bool replace_t = far && !temperature_given && std::fabs(temperature_c - 15.0) < 0.1;
+  const bool replace_p = far && !pressure_given && std::fabs(pressure_hpa - 1013.25) < 0.5;
   if (!replace_t && !replace_p) return {temperature_c, pressure_hpa};
 
   // far implies a number, so the clamp below never sees NaN.

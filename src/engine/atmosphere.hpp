@@ -54,9 +54,12 @@ struct StationValues {
   double pressure;     // hPa
 };
 
-// Replaces a temperature still within 0.1 of 15 °C, and independently a
-// pressure still within 0.5 of 1013.25 hPa, by the standard-atmosphere value
-// at the altitude, when the station is more than 1 m from sea level.
-StationValues resolve_station_conditions(double temperature_c, double pressure_hpa, double altitude_m);
+/// Replaces a temperature still within 0.1 of 15 °C, and independently a
+/// pressure still within 0.5 of 1013.25 hPa, by the standard-atmosphere
+/// value at the altitude, when the station is more than 1 m from sea level.
+/// A value marked as given is a measurement and is never replaced, however
+/// close to the default it lies.
+StationValues resolve_station_conditions(double temperature_c, double pressure_hpa, double altitude_m,
+                                         bool temperature_given = false, bool pressure_given = false);
 
 }  // namespace marvane::atmosphere

@@ -108,6 +108,11 @@ struct StationConditions {
   double pressure = 1013.25;
   double humidity = 50.0;
   double altitude = 0.0;
+  /// Set for a temperature or pressure some source gave (a measurement):
+  /// it is flown as it stands. One left unset and at its sea-level default
+  /// stands for the standard atmosphere at the altitude.
+  bool temperature_given = false;
+  bool pressure_given = false;
 };
 
 // Air handed to the force model, computed once per solve.

@@ -303,6 +303,13 @@ class Run {
   double max_precession_ = 0.0;
 };
 
+// The station's temperature and pressure, a value left at its default
+// filled in from the standard atmosphere at the altitude.
+atmosphere::StationValues resolved_station(const TrajectorySolver& solver) {
+  return atmosphere::resolve_station_conditions(solver.temperature, solver.pressure, solver.altitude,
+                                                solver.temperature_given, solver.pressure_given);
+}
+
 }  // namespace
 
 double powder_model_velocity(const BallisticInputs& inputs) {
@@ -327,7 +334,9 @@ TrajectorySolver::TrajectorySolver(BallisticInputs in, double wind_speed_ms,
       temperature(station.temperature),
       pressure(station.pressure),
       humidity(station.humidity),
-      altitude(station.altitude) {
+      altitude(station.altitude),
+      temperature_given(station.temperature_given),
+      pressure_given(station.pressure_given) {
   inputs.bullet_diameter_inches = inputs.bullet_diameter / kMetresPerInch;
   inputs.bullet_mass_grains = inputs.bullet_mass / kKgPerGrain;
   inputs.muzzle_velocity = powder_model_velocity(inputs);
@@ -336,20 +345,22 @@ TrajectorySolver::TrajectorySolver(BallisticInputs in, double wind_speed_ms,
 
 TrajectorySolver::StationAir TrajectorySolver::station_air() const {
   // Searches and tables solve many shots under one sky: the thread keeps
-  // the last station's air, keyed by the exact bits of its four values.
+  // the last station's air, keyed by the exact bits of its four values and
+  // by which of them were given.
   struct Remembered {
-    std::array<std::uint64_t, 4> key{};
+    std::array<std::uint64_t, 5> key{};
     bool valid = false;
     StationAir air;
   };
   thread_local Remembered last;
-  const std::array<std::uint64_t, 4> key{
+  const std::array<std::uint64_t, 5> key{
       std::bit_cast<std::uint64_t>(temperature), std::bit_cast<std::uint64_t>(pressure),
-      std::bit_cast<std::uint64_t>(humidity), std::bit_cast<std::uint64_t>(altitude)};
+      std::bit_cast<std::uint64_t>(humidity), std::bit_cast<std::uint64_t>(altitude),
+      (temperature_given ? 1u : 0u) | (pressure_given ? 2u : 0u)};
   if (last.valid && last.key == key) {
     return last.air;
   }
-  const auto [t, p] = atmosphere::resolve_station_conditions(temperature, pressure, altitude);
+  const auto [t, p] = resolved_station(*this);
   const auto [density, speed_of_sound] = atmosphere::calculate_atmosphere(t, p, humidity);
   last.air.air = AirState{t, p, density / kSeaLevelDensity};
   last.air.density = density;
@@ -367,10 +378,7 @@ std::optional<AerodynamicJump> TrajectorySolver::aerodynamic_jump_components() c
       !std::isfinite(in.muzzle_velocity)) {
     return std::nullopt;
   }
-  const double sg = muzzle_stability_factor(
-                        in, in.bullet_length,
-                        atmosphere::resolve_station_conditions(temperature, pressure, altitude))
-                        .value_or(0.0);
+  const double sg = muzzle_stability_factor(in, in.bullet_length, resolved_station(*this)).value_or(0.0);
   if (!(sg > 0.0) || !std::isfinite(sg)) {
     return std::nullopt;
   }
@@ -401,8 +409,7 @@ void TrajectorySolver::apply_spin_drift(TrajectoryResult& result) const {
   }
   const double length =
       stability::length_or_estimate_m(in.bullet_length, in.bullet_diameter, in.bullet_mass);
-  const std::optional<double> sg = muzzle_stability_factor(
-      in, length, atmosphere::resolve_station_conditions(temperature, pressure, altitude));
+  const std::optional<double> sg = muzzle_stability_factor(in, length, resolved_station(*this));
   // Without a stability factor the drift takes a fixed coefficient.
   const double k = sg ? 1.25 * (*sg + 1.2) : 1.5;
   const double sign = in.twist_right ? 1.0 : -1.0;

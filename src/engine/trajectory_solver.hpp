@@ -29,6 +29,8 @@ struct TrajectorySolver {
   double pressure = 1013.25;    // hPa, station
   double humidity = 50.0;       // percent, station
   double altitude = 0.0;        // m, station
+  bool temperature_given = false;  // a measured station temperature, never filled in
+  bool pressure_given = false;     // a measured station pressure, never filled in
   double max_range = 1000.0;    // m, integration stops once x reaches it
   double time_step = 0.001;     // s, step of the fixed-step integrators
   bool use_cluster_bc = false;

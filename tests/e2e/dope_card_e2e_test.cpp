@@ -157,6 +157,11 @@ TEST(DopeCardE2e, HeaderShowsTheAirTheSolveUsed) {
       {with(kShot, {"--altitude", "3937", "--temperature", "80"}),
        "Rifle Loc: Field DA:6273 ft Pressure:25.90/877 Temp:80 Alt:3937 Wind:0 Mph"},
       {kShot, "Rifle Loc: Field DA:0 ft Pressure:29.92/1013 Temp:59 Alt:0 Wind:0 Mph"},
+      // Typed air equal to the sea-level defaults is still the air typed.
+      {with(metric_shot, {"--altitude", "1200", "--temperature", "15"}),
+       "Rifle Loc: Field DA:4873 ft Pressure:25.90/877 Temp:59 Alt:3937 Wind:0 Mph"},
+      {with(metric_shot, {"--altitude", "1200", "--temperature", "15", "--pressure", "1013.25"}),
+       "Rifle Loc: Field DA:-1 ft Pressure:29.92/1013 Temp:59 Alt:3937 Wind:0 Mph"},
   };
   for (const Case& c : cases) {
     TempDir dir;

@@ -164,11 +164,10 @@ TEST_F(TrajectoryInputsE2e, MessagesAndStops) {
       {"saved profile name outside the folder", {"--saved-profile", "../../etc/x"}, 1,
        "Error loading saved profile: Invalid profile name \"../../etc/x\": a name must not be empty, \".\" or "
        "\"..\", and must not contain '/' or NUL\n"},
-      {"a CSV temperature is not range-checked", with(site("HOT"), {"-m", "168", "-d", "0.308"}),
-       0,
+      {"a CSV temperature is range-checked as the flag is", with(site("HOT"), {"-m", "168", "-d", "0.308"}), 1,
        "Loaded location 'HOT' from \"" + sites +
-           "\"\nEffective values: velocity=2800.0 (trued=2800.0), BC=0.500 (trued=0.5000)\n"
-           "                  altitude=0, temp=500.0, pressure=29.92\n"},
+           "\"\nError: \"temperature 500 F from column TEMP of the location CSV row 'HOT' in \\\"" + sites +
+           "\\\" is out of range (expected ~-148..392 F for imperial units)\"\n"},
       {"the same temperature as a flag is", {"--temperature", "500", "-m", "168", "-d", "0.308"}, 1,
        "Error: \"--temperature 500 F is out of range (expected ~-148..392 F for imperial units)\"\n"},
       {"a bad --bc-segment", {"-m", "168", "-d", "0.308", "--bc-segment", "1800:1500:0.2"}, 1,

@@ -91,6 +91,8 @@ TEST(Atmosphere, StationConditionsFillDefaultsFromStandardAtmosphere) {
     double t, p, altitude;
     double expected_t, expected_p;
     double tolerance_p;
+    bool t_given = false;
+    bool p_given = false;
   };
   const Case cases[] = {
       // Both defaults replaced at 1000 m.
@@ -109,9 +111,14 @@ TEST(Atmosphere, StationConditionsFillDefaultsFromStandardAtmosphere) {
       {15.0, 1013.25, 11000.0, -56.5, 226.321, 1e-9},
       // NaN altitude is never far.
       {15.0, 1013.25, kNaN, 15.0, 1013.25, 0.0},
+      // A given value is a measurement, kept however close to the default;
+      // the other is still filled.
+      {15.0, 1013.25, 1000.0, 15.0, 898.7457, 1e-4, true, false},
+      {15.05, 1013.25, 1000.0, 8.5, 1013.25, 0.0, false, true},
+      {15.0, 1013.0, 1000.0, 15.0, 1013.0, 0.0, true, true},
   };
   for (const auto& c : cases) {
-    const auto r = resolve_station_conditions(c.t, c.p, c.altitude);
+    const auto r = resolve_station_conditions(c.t, c.p, c.altitude, c.t_given, c.p_given);
     EXPECT_NEAR(r.temperature, c.expected_t, 1e-9) << c.t << " " << c.p << " " << c.altitude;
     EXPECT_NEAR(r.pressure, c.expected_p, c.tolerance_p) << c.t << " " << c.p << " " << c.altitude;
   }

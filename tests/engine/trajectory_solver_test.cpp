@@ -319,7 +319,10 @@ TEST(TrajectorySolver, AirRememberedBetweenSolvesNeverCrossesStations) {
                                                 {15.0, 1013.25, 50.0, 1500.0},
                                                 {20.0, 900.0, 50.0, 0.0},
                                                 // the same rounded heights, 0.4 m higher
-                                                {20.0, 900.0, 50.0, 0.4}};
+                                                {20.0, 900.0, 50.0, 0.4},
+                                                // station 4's values, measured rather than left
+                                                {15.0, 1013.25, 50.0, 1500.0, true, false},
+                                                {15.0, 1013.25, 50.0, 1500.0, false, true}};
   BallisticInputs in = reference_shot();
   in.muzzle_angle = 0.01;  // climbs through a few rounded heights
   auto heights = [&](const StationConditions& station) {
@@ -341,6 +344,9 @@ TEST(TrajectorySolver, AirRememberedBetweenSolvesNeverCrossesStations) {
     }
   }
   EXPECT_NE(fresh[5], fresh[6]);
+  EXPECT_NE(fresh[4], fresh[7]);
+  EXPECT_NE(fresh[4], fresh[8]);
+  EXPECT_NE(fresh[7], fresh[8]);
 }
 
 TEST(TrajectorySolver, MachTransitionsReachTheSamples) {

@@ -18,12 +18,12 @@ namespace marvane {
 namespace {
 
 // The card's inputs with the air the solve used: a temperature or pressure
-// left at its sea-level default stands for the standard air at the station's
-// altitude, and the header shows that air (and the density altitude of it).
+// no source gave stands for the standard air at the station's altitude, and
+// the header shows that air (and the density altitude of it).
 PdfMetadata card_metadata(const TrajectoryConfig& config) {
   PdfMetadata metadata = config.pdf_metadata.value_or(PdfMetadata{});
-  const atmosphere::StationValues air =
-      atmosphere::resolve_station_conditions(config.temperature, config.pressure, config.altitude);
+  const atmosphere::StationValues air = atmosphere::resolve_station_conditions(
+      config.temperature, config.pressure, config.altitude, config.temperature_given, config.pressure_given);
   // Values the rule kept are left as typed, free of a round trip through
   // the engine's units.
   if (air.temperature != config.temperature) metadata.temperature_f = units::fahrenheit_from_celsius(air.temperature);
@@ -59,7 +59,7 @@ Result<Unit, AppError> run_trajectory(const TrajectoryConfig& config, const Comm
   auto wind_segments = plan_wind_segments(config, diagnostics);
   if (!wind_segments.ok()) return make_err(std::move(wind_segments).error());
 
-  const StationConditions station{config.temperature, config.pressure, config.humidity, config.altitude};
+  const StationConditions station = trajectory_station(config);
   TrajectorySolver solver(inputs.clone(), config.wind_speed, config.wind_direction * units::kRadiansPerDegree,
                           station);
   solver.max_range = config.max_range;

@@ -12,8 +12,8 @@ namespace marvane {
 
 double trajectory_stability(const TrajectoryConfig& config, const BallisticInputs& inputs, double twist) {
   if (!(twist > 0.0) || inputs.bullet_length == 0.0 || inputs.bullet_diameter == 0.0) return 0.0;
-  const atmosphere::StationValues station =
-      atmosphere::resolve_station_conditions(config.temperature, config.pressure, config.altitude);
+  const atmosphere::StationValues station = atmosphere::resolve_station_conditions(
+      config.temperature, config.pressure, config.altitude, config.temperature_given, config.pressure_given);
   const stability::MillerBullet bullet{config.mass / units::kKgPerGrain, config.diameter / units::kMetresPerInch,
                                        inputs.bullet_length / units::kMetresPerInch, twist};
   return stability::stability_factor(bullet, config.velocity * units::kFpsPerMetrePerSecond,

@@ -72,7 +72,7 @@ Result<TrajectoryRequest, std::string> online_trajectory_request(const commands:
 }
 
 std::optional<TrajectoryResult> solve_for_comparison(const TrajectoryConfig& config) {
-  const StationConditions station{config.temperature, config.pressure, config.humidity, config.altitude};
+  const StationConditions station = trajectory_station(config);
   TrajectorySolver solver(build_ballistic_inputs(config, trajectory_twist(config)), config.wind_speed,
                           config.wind_direction * units::kRadiansPerDegree, station);
   solver.max_range = config.max_range;

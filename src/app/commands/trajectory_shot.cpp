@@ -43,6 +43,13 @@ std::optional<std::vector<BcSegment>> bc_segments_or_estimate(std::optional<std:
   return BCSegmentEstimator::estimate_bc_segments("", bc, diameter / units::kMetresPerInch, mass / units::kKgPerGrain);
 }
 
+StationConditions trajectory_station(const TrajectoryConfig& config) {
+  StationConditions station{config.temperature, config.pressure, config.humidity, config.altitude};
+  station.temperature_given = config.temperature_given;
+  station.pressure_given = config.pressure_given;
+  return station;
+}
+
 BallisticInputs build_ballistic_inputs(const TrajectoryConfig& config, double twist) {
   BallisticInputs in;
   in.latitude = config.latitude;

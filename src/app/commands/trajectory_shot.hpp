@@ -26,6 +26,9 @@ std::optional<std::vector<BcSegment>> bc_segments_or_estimate(std::optional<std:
 /// The engine's input record of the run.
 BallisticInputs build_ballistic_inputs(const TrajectoryConfig& config, double twist);
 
+/// The station conditions of the run, with which of its values were given.
+StationConditions trajectory_station(const TrajectoryConfig& config);
+
 /// The solver's downrange wind: the bands sorted by end distance with their
 /// wind vectors, absent without bands. Writes the note and warning the bands
 /// call for; refuses bands together with altitude wind shear.

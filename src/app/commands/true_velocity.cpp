@@ -178,6 +178,8 @@ Result<TruingValues, AppError> truing_values(const commands::TrueVelocity& comma
   v.altitude_ft = from(command.altitude, units::kMetresPerFoot);
   v.bullet_length_in = command.bullet_length;
   v.units = command.units;
+  v.temperature_given = command.temperature.has_value();
+  v.pressure_given = command.pressure.has_value();
   return v;
 }
 

@@ -38,6 +38,10 @@ struct TruingValues {
   double altitude_ft = 0.0;
   std::optional<double> bullet_length_in;
   UnitSystem units = UnitSystem::Imperial;  // the run's, for the messages
+  // Whether the temperature and pressure were typed; the local solve fills
+  // in only those that were not.
+  bool temperature_given = false;
+  bool pressure_given = false;
 };
 
 /// Checks the air temperature and pressure against their ranges (an error

@@ -60,6 +60,8 @@ Result<LocalTruingResult, MarvaneError> calculate_true_velocity_local(
   station.pressure = values.pressure_inhg * units::kHpaPerInHg;
   station.humidity = values.humidity;
   station.altitude = values.altitude_ft * units::kMetresPerFoot;
+  station.temperature_given = values.temperature_given;
+  station.pressure_given = values.pressure_given;
 
   double low = kLowestTrialFps;
   double high = kHighestTrialFps;

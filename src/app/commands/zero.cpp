@@ -55,6 +55,8 @@ Result<ZeroShot, Stop> zero_shot(const commands::Zero& command, UnitSystem units
   in.temperature = convert.temperature_c(temperature);
   in.pressure = convert.pressure_hpa(pressure);
   shot.station = StationConditions{in.temperature, in.pressure, command.humidity, in.altitude};
+  shot.station.temperature_given = command.temperature.has_value();
+  shot.station.pressure_given = command.pressure.has_value();
   return shot;
 }
 

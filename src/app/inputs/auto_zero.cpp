@@ -25,6 +25,8 @@ StationConditions auto_zero_conditions(const TrajectoryConfig& config, const Zer
   conditions.pressure = zero_day.pressure ? convert.pressure_hpa(*zero_day.pressure) : config.pressure;
   conditions.humidity = zero_day.humidity ? *zero_day.humidity : config.humidity;
   conditions.altitude = zero_day.altitude ? convert.height_m(*zero_day.altitude) : config.altitude;
+  conditions.temperature_given = zero_day.temperature || config.temperature_given;
+  conditions.pressure_given = zero_day.pressure || config.pressure_given;
   return conditions;
 }
 

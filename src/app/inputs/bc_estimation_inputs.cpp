@@ -88,6 +88,8 @@ Result<BcFitShot, Stop> bc_fit_shot(const commands::EstimateBC& command, UnitSys
   shot.station.pressure = command.pressure ? convert.pressure_hpa(*command.pressure) : kDefaultPressureHpa;
   shot.station.humidity = command.humidity;
   shot.station.altitude = convert.height_m(command.altitude);
+  shot.station.temperature_given = command.temperature.has_value();
+  shot.station.pressure_given = command.pressure.has_value();
   return shot;
 }
 

@@ -35,6 +35,8 @@ Result<FieldShotValues, Stop> gather_field_shot_values(const FieldShotOptions& o
   // The atmosphere is checked before anything is read.
   MARVANE_TRY_ASSIGN(v.temperature, convert.resolve_temperature(options.temperature).map_error(AppError::message));
   MARVANE_TRY_ASSIGN(v.pressure, convert.resolve_pressure(options.pressure).map_error(AppError::message));
+  v.temperature_given = options.temperature.has_value();
+  v.pressure_given = options.pressure.has_value();
   v.humidity = options.humidity;
   v.altitude = options.altitude;
 
@@ -87,6 +89,8 @@ FieldShot field_shot_in_engine_units(const FieldShotValues& values) {
   shot.sight_height = convert.length_m(values.sight_height.value);
   shot.station = StationConditions{convert.temperature_c(values.temperature), convert.pressure_hpa(values.pressure),
                                    values.humidity, convert.height_m(values.altitude)};
+  shot.station.temperature_given = values.temperature_given;
+  shot.station.pressure_given = values.pressure_given;
   return shot;
 }
 

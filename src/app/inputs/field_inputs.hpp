@@ -66,6 +66,8 @@ struct FieldShotValues {
   Sourced<double> sight_height = by_default(0.0);  // inches / mm
   double temperature = 0.0;  // °F / °C, resolved and range-checked
   double pressure = 0.0;     // inHg / hPa, resolved and range-checked
+  bool temperature_given = false;  // typed, not the default
+  bool pressure_given = false;     // typed, not the default
   double humidity = 0.0;     // percent, as typed
   double altitude = 0.0;     // feet / metres, as typed
 };

@@ -36,6 +36,10 @@ struct TrajectoryConfig {
   double time_step = 0.001;      // s
   double temperature = 15.0;     // °C
   double pressure = 1013.25;     // hPa
+  /// A temperature or pressure some source gave is flown as it stands; one
+  /// left at its default stands for the standard air at the altitude.
+  bool temperature_given = false;
+  bool pressure_given = false;
   double humidity = 50.0;        // percent 0..100
   double altitude = 0.0;         // m
   double wind_speed = 0.0;       // m/s

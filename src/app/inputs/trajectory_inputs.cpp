@@ -152,6 +152,29 @@ Result<Unit, Stop> check_wind_segment_speeds(const std::vector<std::string>& tex
   return check_shot(values);
 }
 
+// The air a CSV cell or a zero-day flag gave, within the ranges of the
+// weather flags and refused with their message, naming the cell or flag.
+// Typed weather flags were checked already.
+Result<Unit, Stop> check_air_ranges(const std::optional<Sourced<double>>& temperature,
+                                    const std::optional<Sourced<double>>& pressure, const commands::Trajectory& a,
+                                    const UnitConverter& convert) {
+  if (temperature && !a.temperature) {
+    const std::string origin = " from " + temperature->source.text();
+    MARVANE_TRY(convert.check_temperature(temperature->value, "temperature", origin).map_error(AppError::message));
+  }
+  if (pressure && !a.pressure) {
+    const std::string origin = " from " + pressure->source.text();
+    MARVANE_TRY(convert.check_pressure(pressure->value, "pressure", origin).map_error(AppError::message));
+  }
+  if (a.zero_temperature) {
+    MARVANE_TRY(convert.check_temperature(*a.zero_temperature, "--zero-temperature").map_error(AppError::message));
+  }
+  if (a.zero_pressure) {
+    MARVANE_TRY(convert.check_pressure(*a.zero_pressure, "--zero-pressure").map_error(AppError::message));
+  }
+  return Unit{};
+}
+
 }  // namespace
 
 void fill_powder_model(const TrajectoryConfig& config, BallisticInputs& in) {
@@ -230,13 +253,15 @@ Result<TrajectoryMerge, Stop> merge_trajectory_inputs(const commands::Trajectory
       first_given({from_flag_unless_default("--wind-direction", a.wind_direction, 0.0),
                    from_location_row(src, {"WIND_DIR", "WIND_DIRECTION"})},
                   by_default(0.0));
-  const Sourced<double> temperature =
+  // The air as some source gave it; absent, the default stands for the
+  // standard air at the altitude.
+  const std::optional<Sourced<double>> given_temperature =
       first_given({from_flag("--temperature", a.temperature),
-                   from_location_row(src, {"TARGET_TEMP", "TEMPERATURE", "TEMP"}), from_rifle_row(src, {"ZERO_TEMP"})},
-                  by_default(convert.default_temperature()));
-  const Sourced<double> pressure =
-      first_given({from_flag("--pressure", a.pressure), from_location_row(src, {"PRESSURE", "PRESSURE(HPA OR INHG)"})},
-                  by_default(convert.default_pressure()));
+                   from_location_row(src, {"TARGET_TEMP", "TEMPERATURE", "TEMP"}), from_rifle_row(src, {"ZERO_TEMP"})});
+  const std::optional<Sourced<double>> given_pressure = first_given(
+      {from_flag("--pressure", a.pressure), from_location_row(src, {"PRESSURE", "PRESSURE(HPA OR INHG)"})});
+  const Sourced<double> temperature = given_temperature.value_or(by_default(convert.default_temperature()));
+  const Sourced<double> pressure = given_pressure.value_or(by_default(convert.default_pressure()));
   const Sourced<double> humidity = first_given(
       {from_flag_unless_default("--humidity", a.humidity, 50.0), from_location_row(src, {"HUMIDITY"})},
       by_default(50.0));
@@ -278,6 +303,8 @@ Result<TrajectoryMerge, Stop> merge_trajectory_inputs(const commands::Trajectory
   m.wind_direction = wind_direction.value;
   m.temperature = temperature.value;
   m.pressure = pressure.value;
+  m.temperature_given = given_temperature.has_value();
+  m.pressure_given = given_pressure.has_value();
   m.humidity = humidity.value;
   m.altitude = altitude.value;
   if (zero_distance) m.zero_distance = zero_distance->value;
@@ -292,7 +319,8 @@ Result<TrajectoryMerge, Stop> merge_trajectory_inputs(const commands::Trajectory
   m.mass = mass->value;
   m.diameter = diameter->value;
 
-  // 6. Only values typed on the command line are range-checked.
+  // 6. Typed air is range-checked first; air from a CSV cell and the
+  // zero-day air once the shot check has passed them as numbers.
   if (a.temperature) MARVANE_TRY(convert.resolve_temperature(a.temperature).map_error(AppError::message));
   if (a.pressure) MARVANE_TRY(convert.resolve_pressure(a.pressure).map_error(AppError::message));
 
@@ -354,6 +382,7 @@ Result<TrajectoryMerge, Stop> merge_trajectory_inputs(const commands::Trajectory
       {"--zero-powder-temp", a.zero_powder_temp, ShotRule::Finite},
   }));
   MARVANE_TRY(check_wind_segment_speeds(a.wind_segment, context.units));
+  MARVANE_TRY(check_air_ranges(given_temperature, given_pressure, a, convert));
   return m;
 }
 
@@ -445,6 +474,8 @@ TrajectoryConfig make_trajectory_config(const TrajectoryMerge& m, const BcCorrec
   c.time_step = a.time_step;
   c.temperature = convert.temperature_c(m.temperature);
   c.pressure = convert.pressure_hpa(m.pressure);
+  c.temperature_given = m.temperature_given;
+  c.pressure_given = m.pressure_given;
   c.humidity = m.humidity;
   c.altitude = convert.height_m(m.altitude);
   c.wind_speed = convert.wind_speed_ms(m.wind_speed);

@@ -43,6 +43,9 @@ struct TrajectoryMerge {
   double wind_direction = 0.0;  // degrees
   double temperature = 59.0;
   double pressure = 29.92;
+  // Whether a flag or a CSV cell gave the value, or it is the default.
+  bool temperature_given = false;
+  bool pressure_given = false;
   double humidity = 50.0;  // percent
   double altitude = 0.0;
   std::optional<double> zero_distance;  // automatic zero, yards or metres

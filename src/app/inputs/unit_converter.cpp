@@ -12,6 +12,15 @@ bool within(double value, double low, double high) {
   return value >= low && value <= high;
 }
 
+// "<what> <value> <unit><origin> is out of range (expected <range>)".
+std::string out_of_range(std::string_view what, double value, std::string_view unit, std::string_view origin,
+                         std::string_view expected) {
+  std::string text(what);
+  text.append(" ").append(format_number(value)).append(" ").append(unit).append(origin);
+  text.append(" is out of range (expected ").append(expected).append(")");
+  return text;
+}
+
 }  // namespace
 
 double UnitConverter::default_temperature() const { return imperial() ? 59.0 : 15.0; }
@@ -19,28 +28,32 @@ double UnitConverter::default_pressure() const { return imperial() ? 29.92 : 101
 
 Result<double, std::string> UnitConverter::resolve_temperature(std::optional<double> value) const {
   if (!value) return default_temperature();
-  const double t = *value;
-  if (imperial()) {
-    if (within(t, -148.0, 392.0)) return t;
-    return make_err("--temperature " + format_number(t) +
-                    " F is out of range (expected ~-148..392 F for imperial units)");
-  }
-  if (within(t, -100.0, 200.0)) return t;
-  return make_err("--temperature " + format_number(t) +
-                  " C is out of range (expected ~-100..200 C for metric units)");
+  return check_temperature(*value, "--temperature");
 }
 
 Result<double, std::string> UnitConverter::resolve_pressure(std::optional<double> value) const {
   if (!value) return default_pressure();
-  const double p = *value;
+  return check_pressure(*value, "--pressure");
+}
+
+Result<double, std::string> UnitConverter::check_temperature(double t, std::string_view what,
+                                                             std::string_view origin) const {
+  if (imperial()) {
+    if (within(t, -148.0, 392.0)) return t;
+    return make_err(out_of_range(what, t, "F", origin, "~-148..392 F for imperial units"));
+  }
+  if (within(t, -100.0, 200.0)) return t;
+  return make_err(out_of_range(what, t, "C", origin, "~-100..200 C for metric units"));
+}
+
+Result<double, std::string> UnitConverter::check_pressure(double p, std::string_view what,
+                                                          std::string_view origin) const {
   if (imperial()) {
     if (within(p, 8.0, 33.0)) return p;
-    return make_err("--pressure " + format_number(p) +
-                    " inHg is out of range (expected ~8..33 inHg for imperial units)");
+    return make_err(out_of_range(what, p, "inHg", origin, "~8..33 inHg for imperial units"));
   }
   if (within(p, 250.0, 1100.0)) return p;
-  return make_err("--pressure " + format_number(p) +
-                  " hPa is out of range (expected ~250..1100 hPa for metric units)");
+  return make_err(out_of_range(what, p, "hPa", origin, "~250..1100 hPa for metric units"));
 }
 
 double UnitConverter::velocity_ms(double v) const { return imperial() ? v * units::kMetresPerFoot : v; }

@@ -7,6 +7,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "cli/value_enums.hpp"
 #include "common/result.hpp"
@@ -30,6 +31,15 @@ class UnitConverter {
   /// Air pressure in inHg or hPa: the default when absent, else the value
   /// itself when it lies in 8..33 inHg / 250..1100 hPa. Same units back.
   Result<double, std::string> resolve_pressure(std::optional<double> value) const;
+
+  /// The same range checks for a value from any source: the value back, or
+  /// "<what> <value> F<origin> is out of range (expected …)", where `what`
+  /// is the flag (or the value's name) and `origin` names a source other
+  /// than the flag (" from column TEMP of …"; empty for a flag).
+  Result<double, std::string> check_temperature(double value, std::string_view what,
+                                                std::string_view origin = {}) const;
+  Result<double, std::string> check_pressure(double value, std::string_view what,
+                                             std::string_view origin = {}) const;
 
   /// Typed value → engine units.
   double velocity_ms(double v) const;      // fps or m/s → m/s

@@ -23,8 +23,10 @@ constexpr const char* kRifles =
     "JUNK,2710 ,x,,,,,\n";
 constexpr const char* kSites =
     "LOCATION_NAME,WIND_DIR,TEMP,PRESSURE,HUMIDITY,ALT\n"
-    "S,45,500,25,35,1200\n"
-    "EMPTY,,,,,\n";
+    "S,45,50,25,35,1200\n"
+    "EMPTY,,,,,\n"
+    "HOT,,500,,,\n"
+    "HPA,,,1013,,\n";
 
 // A home folder with two saved profiles, plus rifle and location files; the
 // commands see it through a fixed environment.
@@ -149,8 +151,7 @@ TEST_F(TrajectoryMergeTest, EachValueComesFromItsSource) {
       {"wind direction from site", all, [](const TrajectoryMerge& m) { return m.wind_direction; }, 45},
       {"wind direction flag", [&](auto& a) { all(a); a.wind_direction = 90; },
        [](const TrajectoryMerge& m) { return m.wind_direction; }, 90},
-      {"site temperature is not range-checked", all,
-       [](const TrajectoryMerge& m) { return m.temperature; }, 500},
+      {"temperature from site", all, [](const TrajectoryMerge& m) { return m.temperature; }, 50},
       {"rifle zero temperature as fall-back", with_rifle,
        [](const TrajectoryMerge& m) { return m.temperature; }, 40},
       {"temperature default imperial", [](auto&) {},
@@ -160,6 +161,19 @@ TEST_F(TrajectoryMergeTest, EachValueComesFromItsSource) {
       {"temperature flag", [&](auto& a) { all(a); a.temperature = 70; },
        [](const TrajectoryMerge& m) { return m.temperature; }, 70},
       {"pressure from site", all, [](const TrajectoryMerge& m) { return m.pressure; }, 25},
+      // Which air some source gave: the rest stands for the standard air.
+      {"site air counts as given", all,
+       [](const TrajectoryMerge& m) { return (m.temperature_given ? 1.0 : 0.0) + (m.pressure_given ? 2.0 : 0.0); },
+       3},
+      {"rifle zero temperature counts as given", with_rifle,
+       [](const TrajectoryMerge& m) { return (m.temperature_given ? 1.0 : 0.0) + (m.pressure_given ? 2.0 : 0.0); },
+       1},
+      {"flags at the defaults count as given", [](auto& a) { a.temperature = 59; a.pressure = 29.92; },
+       [](const TrajectoryMerge& m) { return (m.temperature_given ? 1.0 : 0.0) + (m.pressure_given ? 2.0 : 0.0); },
+       3},
+      {"defaults are not given", [](auto&) {},
+       [](const TrajectoryMerge& m) { return (m.temperature_given ? 1.0 : 0.0) + (m.pressure_given ? 2.0 : 0.0); },
+       0},
       {"pressure default metric", [](auto&) {}, [](const TrajectoryMerge& m) { return m.pressure; },
        1013.25, UnitSystem::Metric},
       {"humidity flag 50 yields to site", [&](auto& a) { all(a); a.humidity = 50.0; },
@@ -291,6 +305,16 @@ TEST_F(TrajectoryMergeTest, StopsAndErrors) {
        "--temperature 500 F is out of range (expected ~-148..392 F for imperial units)"},
       {"pressure checked after temperature", [](auto& a) { a.pressure = 5; }, "",
        "--pressure 5 inHg is out of range (expected ~8..33 inHg for imperial units)"},
+      {"site temperature out of range", [this](auto& a) { site(a, "HOT"); }, "",
+       "temperature 500 F from column TEMP of the location CSV row 'HOT' in \"" + sites_ +
+           "\" is out of range (expected ~-148..392 F for imperial units)"},
+      {"site pressure in hPa in an imperial run", [this](auto& a) { site(a, "HPA"); }, "",
+       "pressure 1013 inHg from column PRESSURE of the location CSV row 'HPA' in \"" + sites_ +
+           "\" is out of range (expected ~8..33 inHg for imperial units)"},
+      {"zero-day temperature out of range", [](auto& a) { a.auto_zero = 100; a.zero_temperature = -300; }, "",
+       "--zero-temperature -300 F is out of range (expected ~-148..392 F for imperial units)"},
+      {"zero-day pressure in hPa in an imperial run", [](auto& a) { a.auto_zero = 100; a.zero_pressure = 1013; },
+       "", "--zero-pressure 1013 inHg is out of range (expected ~8..33 inHg for imperial units)"},
       {"bad powder curve", [](auto& a) { a.powder_temp_curve = "40:2600"; }, "",
        "--powder-temp-curve needs at least 2 TEMP:VELOCITY points (got 1)"},
       {"bad bc segment", [](auto& a) { a.bc_segment = {"1500:1800:0.2", "1800:1500:0.2"}; }, "",

@@ -67,6 +67,19 @@ TEST(UnitConverter, OutOfRangeValuesGiveTheirMessage) {
   }
 }
 
+// The same ranges hold for air from any source; the message names it.
+TEST(UnitConverter, AirFromAnySourceKeepsTheRangesAndNamesTheSource) {
+  const UnitConverter imperial(UnitSystem::Imperial);
+  const UnitConverter metric(UnitSystem::Metric);
+  EXPECT_EQ(*imperial.check_temperature(-148.0, "temperature", " from a cell"), -148.0);
+  EXPECT_EQ(*metric.check_pressure(1100.0, "--zero-pressure"), 1100.0);
+  EXPECT_EQ(imperial.check_pressure(1013.0, "pressure", " from column PRESSURE of a row").error(),
+            "pressure 1013 inHg from column PRESSURE of a row is out of range (expected ~8..33 inHg for imperial "
+            "units)");
+  EXPECT_EQ(metric.check_temperature(-300.0, "--zero-temperature").error(),
+            "--zero-temperature -300 C is out of range (expected ~-100..200 C for metric units)");
+}
+
 TEST(UnitConverter, TypedValuesToEngineAndTableUnits) {
   const UnitConverter imperial(UnitSystem::Imperial);
   const UnitConverter metric(UnitSystem::Metric);
