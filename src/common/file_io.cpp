@@ -30,11 +30,45 @@ std::string random_name(const TemporaryName& pattern) {
 
 // Makes a new name in the folder durable; a folder that cannot be synced is
 // no reason to call the complete file lost.
-void sync_folder(const fs::path& folder) {
-  const int fd = open_retrying(folder, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+void sync_folder(int folder_fd) {
+  const int fd = ::openat(folder_fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) return;
   ::fsync(fd);
   ::close(fd);
+}
+
+// Opens a folder for lookups only: no read or write permission on it is
+// needed for that.
+int open_folder(const fs::path& folder) {
+  return open_retrying(folder.empty() ? fs::path(".") : folder, O_PATH | O_DIRECTORY | O_CLOEXEC);
+}
+
+void remove_abandoned_files_in(int folder_fd, const TemporaryName& pattern) {
+  const int listing = ::openat(folder_fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (listing < 0) return;
+  DIR* dir = ::fdopendir(listing);
+  if (dir == nullptr) {
+    ::close(listing);
+    return;
+  }
+  while (const dirent* entry = ::readdir(dir)) {
+    if (!pattern.matches(entry->d_name)) continue;
+    // Any open mode will do for the lock: a file whose bits forbid reading
+    // is opened for writing (nothing is truncated).
+    int fd = ::openat(folder_fd, entry->d_name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0 && errno == EACCES) {
+      fd = ::openat(folder_fd, entry->d_name, O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    }
+    if (fd < 0) continue;
+    struct stat st {};
+    // A writer holds its lock until the file has its final name, so a lock
+    // that can be taken means the writer is gone.
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && ::flock(fd, LOCK_EX | LOCK_NB) == 0) {
+      ::unlinkat(folder_fd, entry->d_name, 0);
+    }
+    ::close(fd);
+  }
+  ::closedir(dir);
 }
 
 // An unnamed file is named through its /proc/self/fd link; without /proc it
@@ -125,22 +159,10 @@ bool TemporaryName::matches(std::string_view name) const {
 }
 
 void remove_abandoned_files(const fs::path& folder, const TemporaryName& pattern) {
-  DIR* dir = ::opendir(folder.empty() ? "." : folder.c_str());
-  if (dir == nullptr) return;
-  const int dir_fd = ::dirfd(dir);
-  while (const dirent* entry = ::readdir(dir)) {
-    if (!pattern.matches(entry->d_name)) continue;
-    const int fd = ::openat(dir_fd, entry->d_name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) continue;
-    struct stat st {};
-    // A writer holds its lock until the file has its final name, so a lock
-    // that can be taken means the writer is gone.
-    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && ::flock(fd, LOCK_EX | LOCK_NB) == 0) {
-      ::unlinkat(dir_fd, entry->d_name, 0);
-    }
-    ::close(fd);
-  }
-  ::closedir(dir);
+  const int folder_fd = open_folder(folder);
+  if (folder_fd < 0) return;
+  remove_abandoned_files_in(folder_fd, pattern);
+  ::close(folder_fd);
 }
 
 const TemporaryName& PendingFile::own_name() {
@@ -148,26 +170,43 @@ const TemporaryName& PendingFile::own_name() {
   return name;
 }
 
-PendingFile::PendingFile(fs::path folder, int fd, fs::path named)
-    : folder_(std::move(folder)), fd_(fd), named_(std::move(named)) {}
+PendingFile::PendingFile(int folder_fd, int fd, std::string named)
+    : folder_fd_(folder_fd), fd_(fd), named_(std::move(named)) {}
 
 PendingFile::PendingFile(PendingFile&& other) noexcept
-    : folder_(std::move(other.folder_)), fd_(std::exchange(other.fd_, -1)), named_(std::move(other.named_)) {
+    : folder_fd_(std::exchange(other.folder_fd_, -1)),
+      fd_(std::exchange(other.fd_, -1)),
+      named_(std::move(other.named_)) {
   other.named_.clear();
 }
 
 PendingFile::~PendingFile() {
-  if (!named_.empty()) ::unlink(named_.c_str());
+  if (!named_.empty()) ::unlinkat(folder_fd_, named_.c_str(), 0);
   if (fd_ >= 0) ::close(fd_);
+  if (folder_fd_ >= 0) ::close(folder_fd_);
 }
 
 Result<PendingFile, int> PendingFile::create(const fs::path& folder, mode_t mode, const TemporaryName* also_abandoned) {
-  const fs::path dir = folder.empty() ? fs::path(".") : folder;
-  remove_abandoned_files(dir, own_name());
-  if (also_abandoned != nullptr) remove_abandoned_files(dir, *also_abandoned);
+  const int folder_fd = open_folder(folder);
+  if (folder_fd < 0) return make_err(errno);
+  auto pending = create_in(folder_fd, mode, also_abandoned);
+  ::close(folder_fd);
+  return pending;
+}
+
+Result<PendingFile, int> PendingFile::create_in(int folder_fd, mode_t mode, const TemporaryName* also_abandoned) {
+  const int dir = ::fcntl(folder_fd, F_DUPFD_CLOEXEC, 0);
+  if (dir < 0) return make_err(errno);
+  // Closes the folder on every failure below.
+  const auto failed = [dir](int err) {
+    ::close(dir);
+    return make_err(err);
+  };
+  remove_abandoned_files_in(dir, own_name());
+  if (also_abandoned != nullptr) remove_abandoned_files_in(dir, *also_abandoned);
 
   if (can_name_unnamed_files()) {
-    const int fd = open_retrying(dir, O_TMPFILE | O_WRONLY | O_CLOEXEC, mode);
+    const int fd = ::openat(dir, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, mode);
     if (fd >= 0) {
       // Held until the file has its final name: it may pass through a
       // hidden name on the way (see commit).
@@ -175,15 +214,15 @@ Result<PendingFile, int> PendingFile::create(const fs::path& folder, mode_t mode
       return PendingFile(dir, fd, {});
     }
     // Only a file system without unnamed files falls through to named ones.
-    if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) return make_err(errno);
+    if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) return failed(errno);
   }
 
   for (int attempt = 0; attempt < 100; ++attempt) {
-    const fs::path candidate = dir / random_name(own_name());
-    const int fd = open_retrying(candidate, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
+    const std::string candidate = random_name(own_name());
+    const int fd = ::openat(dir, candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
     if (fd < 0) {
-      if (errno == EEXIST) continue;
-      return make_err(errno);
+      if (errno == EEXIST || errno == EINTR) continue;
+      return failed(errno);
     }
     // Between the creation and the lock another writer's sweep may have
     // taken the file for abandoned; then it has lost its name, and a fresh
@@ -199,42 +238,54 @@ Result<PendingFile, int> PendingFile::create(const fs::path& folder, mode_t mode
     }
     return PendingFile(dir, fd, candidate);
   }
-  return make_err(EEXIST);
+  return failed(EEXIST);
 }
 
-int PendingFile::commit(const fs::path& target) {
+int PendingFile::commit(const fs::path& target) { return finish(target.filename().string(), nullptr); }
+
+int PendingFile::commit_over(const fs::path& target, const struct stat& current) {
+  return finish(target.filename().string(), &current);
+}
+
+int PendingFile::finish(const std::string& name, const struct stat* current) {
+  // The entry is still the file the caller saw there.
+  const auto unchanged = [&] {
+    struct stat now {};
+    return ::fstatat(folder_fd_, name.c_str(), &now, AT_SYMLINK_NOFOLLOW) == 0 && now.st_dev == current->st_dev &&
+           now.st_ino == current->st_ino;
+  };
+  const auto rename_over = [&] {
+    if (current != nullptr && !unchanged()) return ESTALE;
+    return ::renameat(folder_fd_, named_.c_str(), folder_fd_, name.c_str()) == 0 ? 0 : errno;
+  };
   int err = 0;
   if (::fsync(fd_) != 0) {
     err = errno;
   } else if (named_.empty()) {
     const std::string self = "/proc/self/fd/" + std::to_string(fd_);
-    if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, target.c_str(), AT_SYMLINK_FOLLOW) != 0) {
-      err = errno;
-      // Something is at the name already: a link cannot replace it, a
-      // rename can, so the file passes through a hidden name.
-      for (int attempt = 0; err == EEXIST && attempt < 100; ++attempt) {
-        const fs::path hidden = folder_ / random_name(own_name());
-        if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, hidden.c_str(), AT_SYMLINK_FOLLOW) == 0) {
-          named_ = hidden;
-          err = ::rename(named_.c_str(), target.c_str()) == 0 ? 0 : errno;
-          break;
-        }
-        if (errno != EEXIST) {
-          err = errno;
-          break;
-        }
+    // A file that must replace one cannot take a free name: that one has
+    // gone meanwhile.
+    err = current != nullptr ? EEXIST
+          : ::linkat(AT_FDCWD, self.c_str(), folder_fd_, name.c_str(), AT_SYMLINK_FOLLOW) == 0 ? 0
+                                                                                               : errno;
+    // Something is at the name already: a link cannot replace it, a
+    // rename can, so the file passes through a hidden name.
+    for (int attempt = 0; err == EEXIST && attempt < 100; ++attempt) {
+      const std::string hidden = random_name(own_name());
+      if (::linkat(AT_FDCWD, self.c_str(), folder_fd_, hidden.c_str(), AT_SYMLINK_FOLLOW) == 0) {
+        named_ = hidden;
+        err = rename_over();
+        break;
       }
-      if (err == 0) named_.clear();
+      if (errno != EEXIST) err = errno;
     }
+    if (err == 0) named_.clear();
   } else {
-    if (::rename(named_.c_str(), target.c_str()) != 0) {
-      err = errno;
-    } else {
-      named_.clear();
-    }
+    err = rename_over();
+    if (err == 0) named_.clear();
   }
-  if (err == 0) sync_folder(folder_);
-  if (!named_.empty()) ::unlink(named_.c_str());
+  if (err == 0) sync_folder(folder_fd_);
+  if (!named_.empty()) ::unlinkat(folder_fd_, named_.c_str(), 0);
   named_.clear();
   ::close(fd_);
   fd_ = -1;

@@ -5,6 +5,7 @@
 // a name until they are complete, so that a run killed while writing leaves
 // nothing behind. Errors are errno values; callers word them.
 
+#include <sys/stat.h>
 #include <sys/types.h>
 
 #include <cstddef>
@@ -61,7 +62,8 @@ struct TemporaryName {
 };
 
 /// Removes the folder's files named by the pattern whose writer is gone
-/// (one that is being written holds a lock on it and is left alone).
+/// (one that is being written holds a lock on it and is left alone),
+/// whatever their permission bits allow, as far as the folder lets us.
 void remove_abandoned_files(const std::filesystem::path& folder, const TemporaryName& pattern);
 
 /// A new file in a folder that gets its name only when it is complete.
@@ -77,6 +79,10 @@ class PendingFile {
   /// of the failure otherwise.
   static Result<PendingFile, int> create(const std::filesystem::path& folder, mode_t mode,
                                          const TemporaryName* also_abandoned = nullptr);
+  /// As create, in the folder open at `folder_fd` (which stays the
+  /// caller's); every later step works in that folder, whatever its path
+  /// names by then.
+  static Result<PendingFile, int> create_in(int folder_fd, mode_t mode, const TemporaryName* also_abandoned = nullptr);
 
   PendingFile(PendingFile&& other) noexcept;
   PendingFile& operator=(PendingFile&& other) = delete;
@@ -93,15 +99,22 @@ class PendingFile {
   /// failure, after which the file is discarded.
   int commit(const std::filesystem::path& target);
 
+  /// As commit, but the entry at `target` is replaced only while it still
+  /// is the file `current` (same device and inode), checked just before the
+  /// rename: ESTALE when it is not, and nothing at the name has changed.
+  int commit_over(const std::filesystem::path& target, const struct stat& current);
+
   /// The name the program's own pending files carry while they have one.
   static const TemporaryName& own_name();
 
  private:
-  PendingFile(std::filesystem::path folder, int fd, std::filesystem::path named);
+  PendingFile(int folder_fd, int fd, std::string named);
 
-  std::filesystem::path folder_;
+  int finish(const std::string& name, const struct stat* current);
+
+  int folder_fd_ = -1;  // the folder, opened for lookups only
   int fd_ = -1;
-  std::filesystem::path named_;  // empty while the file has no name
+  std::string named_;  // the name in the folder; empty while the file has none
 };
 
 }  // namespace marvane

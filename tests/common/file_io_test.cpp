@@ -4,6 +4,7 @@
 #include "common/file_io.hpp"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/file.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -14,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include "support/as_user.hpp"
 #include "support/temp_dir.hpp"
 
 namespace marvane {
@@ -109,6 +111,31 @@ TEST(PendingFile, AbandonedFilesGoThoseStillBeingWrittenStay) {
   EXPECT_TRUE(fs::exists(in_use));
   for (const auto& name : other_names) EXPECT_TRUE(fs::exists(name)) << name;
   ::close(writer);
+}
+
+TEST(PendingFile, AUsersAbandonedFilesGoWhateverTheirMode) {
+  // A file the user may write but not read, as a killed replacement of a
+  // write-only file leaves it; its twin is still being written.
+  const test_support::TestUser user{60002, 60002, {}};
+  TempDir dir;
+  ASSERT_EQ(::chown(dir.path.c_str(), user.uid, user.gid), 0);
+  const std::string abandoned = dir.write_file(".marvane-0123456789abcdef.tmp", "x");
+  const std::string in_use = dir.write_file(".marvane-00000000000000ff.tmp", "x");
+  for (const std::string& name : {abandoned, in_use}) {
+    ASSERT_EQ(::chown(name.c_str(), user.uid, user.gid), 0);
+    ASSERT_EQ(::chmod(name.c_str(), 0200), 0);
+  }
+  const int writer = ::open(in_use.c_str(), O_WRONLY | O_CLOEXEC);
+  ASSERT_EQ(::flock(writer, LOCK_EX), 0);
+
+  const auto swept = test_support::run_as(user, [&dir] {
+    remove_abandoned_files(dir.path, PendingFile::own_name());
+    return 0;
+  });
+  ::close(writer);
+  if (!swept) GTEST_SKIP() << "cannot switch to another user here";
+  EXPECT_FALSE(fs::exists(abandoned));
+  EXPECT_TRUE(fs::exists(in_use));
 }
 
 }  // namespace

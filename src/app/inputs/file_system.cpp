@@ -8,6 +8,7 @@
 #include <cstring>
 #include <functional>
 #include <limits>
+#include <optional>
 #include <system_error>
 
 #include "common/file_io.hpp"
@@ -21,53 +22,93 @@ namespace {
 
 using DescriptorWriter = std::function<int(int fd, std::string_view bytes)>;
 
-// Writes into what is at the path (a device, a pipe, a FIFO) as any
-// program writing there would: opened, created or truncated, and written.
-Result<Unit, AppError> write_in_place(const fs::path& target, std::string_view bytes, const DescriptorWriter& write) {
-  const int fd = open_retrying(target, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-  if (fd < 0) return make_err(io_error("cannot write", target, errno));
-  const int write_error = write(fd, bytes);
+// Writes the bytes to the open file as any program writing there would:
+// a regular file is truncated first, a device or pipe just takes them.
+Result<Unit, AppError> write_in_place(const fs::path& shown, int fd, bool regular, std::string_view bytes,
+                                      const DescriptorWriter& write) {
+  int write_error = regular && ::ftruncate(fd, 0) != 0 ? errno : 0;
+  if (write_error == 0) write_error = write(fd, bytes);
   const int close_error = ::close(fd) != 0 ? errno : 0;
-  if (write_error != 0) return make_err(io_error("cannot write", target, write_error));
+  if (write_error != 0) return make_err(io_error("cannot write", shown, write_error));
   // A pipe or device reports nothing more at close; a file may.
-  if (close_error != 0 && close_error != EINTR) return make_err(io_error("cannot write", target, close_error));
+  if (close_error != 0 && close_error != EINTR) return make_err(io_error("cannot write", shown, close_error));
   return Unit{};
 }
 
-// Replaces the regular file at `file` (or creates it when `existing` is
-// none) with a complete new one in the same folder, keeping the old file's
-// permission bits and, where allowed, its owner.
-Result<Unit, AppError> replace_regular_file(const fs::path& shown, const fs::path& file, const struct stat* existing,
-                                            std::string_view bytes, const DescriptorWriter& write) {
+// Temporaries of an earlier version of this writer, named after the file.
+TemporaryName earlier_temporaries(const fs::path& file) {
+  std::string prefix = ".";
+  prefix += file.filename().string();
+  prefix += '.';
+  return TemporaryName{std::move(prefix), ".tmp"};
+}
+
+// Creates the missing file `file` whole: it gets its name only once it is
+// complete.
+Result<Unit, AppError> create_new_file(const fs::path& shown, const fs::path& file, std::string_view bytes,
+                                       const DescriptorWriter& write) {
   const fs::path folder = file.has_parent_path() ? file.parent_path() : fs::path(".");
-  // Left behind by a run of an earlier version killed while writing.
-  TemporaryName earlier{file.filename().string(), ".tmp"};
-  earlier.prefix.insert(earlier.prefix.begin(), '.');
-  earlier.prefix.push_back('.');
+  const TemporaryName earlier = earlier_temporaries(file);
   auto pending = PendingFile::create(folder, 0666, &earlier);
   if (!pending) return make_err(io_error("cannot create a temporary file in", folder, pending.error()));
-  const int fd = pending->fd();
-  if (existing != nullptr) {
-    if (existing->st_uid != ::geteuid() || existing->st_gid != ::getegid()) {
-      // Only root, or a member of the file's group, may do this; anyone
-      // else gets a file of their own, as after deleting and writing anew.
-      [[maybe_unused]] const int chowned = ::fchown(fd, existing->st_uid, existing->st_gid);
-    }
-    if (::fchmod(fd, existing->st_mode & 07777) != 0) return make_err(io_error("cannot write", shown, errno));
-  }
-  if (const int write_error = write(fd, bytes); write_error != 0) {
+  if (const int write_error = write(pending->fd(), bytes); write_error != 0) {
     return make_err(io_error("cannot write", shown, write_error));
   }
   if (const int err = pending->commit(file); err != 0) return make_err(io_error("cannot replace", shown, err));
   return Unit{};
 }
 
-// Whether an open for writing would be allowed, decided for root as for
-// anyone else: a file without any write permission bit is read-only.
-int writable(const fs::path& file, const struct stat& info) {
-  if ((info.st_mode & 0222) == 0) return EACCES;
-  if (::faccessat(AT_FDCWD, file.c_str(), W_OK, AT_EACCESS) != 0) return errno;
-  return 0;
+// A folder descriptor that closes itself.
+struct Folder {
+  int fd = -1;
+  ~Folder() {
+    if (fd >= 0) ::close(fd);
+  }
+};
+
+// Replaces the regular file open at `fd` (described by `info`) with a
+// complete new file in its folder, when the new file can be exactly what
+// the old one was to everyone else: its only name, its owner, group and
+// permission bits. Nothing when it cannot; the caller then writes the
+// file in place. The folder is found from the descriptor, and only the
+// entry that still is this file is replaced, so a name swapped for a link
+// meanwhile never redirects the replacement.
+std::optional<Result<Unit, AppError>> replace_whole(const fs::path& shown, int fd, const struct stat& info,
+                                                    std::string_view bytes, const DescriptorWriter& write) {
+  if (info.st_nlink != 1) return std::nullopt;  // other names would keep the old bytes
+  std::error_code ec;
+  const fs::path file = fs::read_symlink("/proc/self/fd/" + std::to_string(fd), ec);
+  if (ec || !file.is_absolute() || !file.has_parent_path()) return std::nullopt;
+  Folder folder{open_retrying(file.parent_path(), O_PATH | O_DIRECTORY | O_CLOEXEC)};
+  struct stat entry {};
+  if (folder.fd < 0 ||
+      ::fstatat(folder.fd, file.filename().c_str(), &entry, AT_SYMLINK_NOFOLLOW) != 0 ||
+      entry.st_dev != info.st_dev || entry.st_ino != info.st_ino) {
+    return std::nullopt;
+  }
+  const TemporaryName earlier = earlier_temporaries(file);
+  auto pending = PendingFile::create_in(folder.fd, 0666, &earlier);
+  if (!pending) {
+    // A folder closed to us: the file itself may still be written.
+    if (pending.error() == EACCES || pending.error() == EPERM || pending.error() == EROFS) return std::nullopt;
+    return make_err(io_error("cannot create a temporary file in", file.parent_path(), pending.error()));
+  }
+  const int out = pending->fd();
+  // The owner first: changing it clears the set-id bits.
+  [[maybe_unused]] const int chowned = ::fchown(out, info.st_uid, info.st_gid);
+  [[maybe_unused]] const int chmodded = ::fchmod(out, info.st_mode & 07777);
+  struct stat made {};
+  if (::fstat(out, &made) != 0 || made.st_uid != info.st_uid || made.st_gid != info.st_gid ||
+      (made.st_mode & 07777) != (info.st_mode & 07777)) {
+    return std::nullopt;
+  }
+  if (const int write_error = write(out, bytes); write_error != 0) {
+    return make_err(io_error("cannot write", shown, write_error));
+  }
+  const int err = pending->commit_over(file, info);
+  if (err == ESTALE) return std::nullopt;
+  if (err != 0) return make_err(io_error("cannot replace", shown, err));
+  return Unit{};
 }
 
 // The path a file created through the dangling links at `target` gets, as
@@ -86,27 +127,45 @@ Result<fs::path, int> end_of_links(const fs::path& target) {
   return make_err(ELOOP);
 }
 
+// The target is opened once, following its links as any program's open
+// would, and everything after works from that descriptor.
 Result<Unit, AppError> write_output(const fs::path& target, std::string_view bytes, const DescriptorWriter& write) {
   const std::string base_name = target.filename().string();
   if (base_name.empty() || base_name == "." || base_name == "..") {
     return make_err(io_error("cannot write", target, EISDIR));
   }
-  struct stat info {};
-  if (::stat(target.c_str(), &info) != 0) {
-    if (errno != ENOENT) return make_err(io_error("cannot write", target, errno));
-    auto file = end_of_links(target);
-    if (!file) return make_err(io_error("cannot write", target, file.error()));
-    return replace_regular_file(target, *file, nullptr, bytes, write);
+  const int fd = open_retrying(target, O_WRONLY | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) {
+    const int err = errno;
+    if (err == ENOENT) {
+      auto file = end_of_links(target);
+      if (!file) return make_err(io_error("cannot write", target, file.error()));
+      return create_new_file(target, *file, bytes, write);
+    }
+    if (err == EISDIR) return make_err(io_error("cannot replace", target, err));
+    // Only the wording depends on what is there: a regular file that may
+    // not be written is one that cannot be replaced.
+    struct stat info {};
+    const bool regular = ::stat(target.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+    return make_err(io_error(regular ? "cannot replace" : "cannot write", target, err));
   }
-  if (S_ISDIR(info.st_mode)) return make_err(io_error("cannot replace", target, EISDIR));
-  if (!S_ISREG(info.st_mode)) return write_in_place(target, bytes, write);
-  // The file at the end of any links is replaced in its own folder; the
-  // links stay.
-  std::error_code ec;
-  const fs::path file = fs::canonical(target, ec);
-  if (ec) return make_err(io_error("cannot write", target, ec.value()));
-  if (const int err = writable(file, info); err != 0) return make_err(io_error("cannot replace", target, err));
-  return replace_regular_file(target, file, &info, bytes, write);
+  struct stat info {};
+  if (::fstat(fd, &info) != 0) {
+    const int err = errno;
+    ::close(fd);
+    return make_err(io_error("cannot write", target, err));
+  }
+  if (!S_ISREG(info.st_mode)) return write_in_place(target, fd, false, bytes, write);
+  // A file without any write permission bit is read-only, for root too.
+  if ((info.st_mode & 0222) == 0) {
+    ::close(fd);
+    return make_err(io_error("cannot replace", target, EACCES));
+  }
+  if (auto replaced = replace_whole(target, fd, info, bytes, write)) {
+    ::close(fd);
+    return std::move(*replaced);
+  }
+  return write_in_place(target, fd, true, bytes, write);
 }
 
 }  // namespace

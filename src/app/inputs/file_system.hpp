@@ -35,14 +35,17 @@ int open_for_reading(const std::filesystem::path& path);
 Result<std::string, AppError> read_whole_file(const std::filesystem::path& path,
                                               std::size_t limit = std::numeric_limits<std::size_t>::max());
 
-/// Writes the bytes to the output file `target`. A regular file (reached
-/// through any symbolic links, which stay) is replaced as a whole: the bytes
-/// go to a new file in its folder that has a name only once it is complete
-/// and synced, and that keeps the old file's permission bits; one without
-/// write permission is refused, even for root. A device, FIFO or socket is
-/// opened and written as it is; a folder is refused. A missing file is
-/// created. On failure a replaced file is unchanged; the error names the
-/// file and the system's reason.
+/// Writes the bytes to the output file `target`, opened once, following any
+/// symbolic links (which stay). A regular file is replaced as a whole where
+/// the new file can be what the old one was: the bytes go to a new file in
+/// its folder that has a name only once it is complete and synced, with the
+/// old file's owner, group and permission bits; a file with other hard
+/// links, one whose owner, group or bits the new file could not take, or one
+/// in a folder closed to us is truncated and written in place instead. One
+/// without write permission is refused, even for root. A device, FIFO or
+/// socket is opened and written as it is; a folder is refused. A missing
+/// file is created. On failure a replaced file is unchanged; the error
+/// names the file and the system's reason.
 Result<Unit, AppError> write_output_file(const std::filesystem::path& target, std::string_view bytes);
 
 class FileSystem {
@@ -60,8 +63,8 @@ class FileSystem {
   /// The paths of the folder's entries, in no particular order.
   virtual Result<std::vector<std::filesystem::path>, AppError> list_folder(
       const std::filesystem::path& folder) const;
-  /// Writes the file as write_output_file does, so a failed write never
-  /// leaves a truncated file behind.
+  /// Writes the file as write_output_file does, so a failed write leaves
+  /// a file that is replaced whole unchanged.
   virtual Result<Unit, AppError> replace_file(const std::filesystem::path& path, std::string_view text);
   virtual Result<Unit, AppError> remove_file(const std::filesystem::path& path);
 

@@ -16,11 +16,14 @@
 #include <cstring>
 #include <fstream>
 #include <functional>
+#include <iostream>
+#include <optional>
 #include <sstream>
 #include <string>
 
 #include <gtest/gtest.h>
 
+#include "support/as_user.hpp"
 #include "support/temp_dir.hpp"
 
 namespace marvane {
@@ -252,6 +255,95 @@ TEST(OutputFile, ARunKilledWhileWritingLeavesNothingBehind) {
   EXPECT_FALSE(fs::exists(dir.path / ".card.pdf.fedcba9876543210.tmp"));
   EXPECT_TRUE(fs::exists(dir.path / ".other.pdf.fedcba9876543210.tmp"));
   EXPECT_EQ(entries_in(dir.path), 2u);
+}
+
+// Who owns the card and its folder, who writes it, and what it must be
+// afterwards: the same file written in place, or a new one replacing it,
+// with the old owner, group and mode either way.
+struct OwnershipCase {
+  const char* what;
+  std::function<fs::path(const fs::path& dir)> make_target;  // made by root
+  bool by_other_user;                                         // written by kWriter, not root
+  bool in_place;
+  uid_t uid;
+  gid_t gid;
+  mode_t mode;
+};
+
+constexpr uid_t kOwner = 60001;
+constexpr uid_t kWriterId = 60002;
+constexpr gid_t kSharedGroup = 60010;
+const test_support::TestUser kWriter{kWriterId, kWriterId, {kSharedGroup}};
+
+// The card `name` in a new folder of the given owner and mode.
+fs::path card_in_folder(const fs::path& dir, uid_t folder_uid, gid_t folder_gid, mode_t folder_mode, uid_t uid,
+                        gid_t gid, mode_t mode) {
+  const fs::path folder = dir / "folder";
+  fs::create_directory(folder);
+  EXPECT_EQ(::chown(folder.c_str(), folder_uid, folder_gid), 0);
+  EXPECT_EQ(::chmod(folder.c_str(), folder_mode), 0);
+  const fs::path card = folder / "card.pdf";
+  std::ofstream(card) << "old card, longer than the new one";
+  EXPECT_EQ(::chown(card.c_str(), uid, gid), 0);
+  EXPECT_EQ(::chmod(card.c_str(), mode), 0);
+  return card;
+}
+
+TEST(OutputFile, AFileIsReplacedWholeOnlyWhereTheNewOneCanBeWhatTheOldWas) {
+  const OwnershipCase cases[] = {
+      {"the writer's own card in its own folder is replaced",
+       [](const fs::path& dir) { return card_in_folder(dir, kWriterId, kWriterId, 0755, kWriterId, kWriterId, 0640); },
+       true, false, kWriterId, kWriterId, 0640},
+      {"a group-shared card keeps its owner and group",
+       [](const fs::path& dir) { return card_in_folder(dir, kOwner, kSharedGroup, 0770, kOwner, kSharedGroup, 0660); },
+       true, true, kOwner, kSharedGroup, 0660},
+      {"the writer's card in a folder it cannot write",
+       [](const fs::path& dir) { return card_in_folder(dir, 0, 0, 0755, kWriterId, kWriterId, 0644); }, true, true,
+       kWriterId, kWriterId, 0644},
+      {"another user's card in a shared sticky folder",
+       [](const fs::path& dir) { return card_in_folder(dir, 0, 0, 01777, kOwner, kOwner, 0666); }, true, true, kOwner,
+       kOwner, 0666},
+      {"root replaces another user's card keeping its owner, group and mode",
+       [](const fs::path& dir) { return card_in_folder(dir, 0, 0, 0755, kOwner, kSharedGroup, 0640); }, false, false,
+       kOwner, kSharedGroup, 0640},
+      {"a card with a second hard link: both names get the new card",
+       [](const fs::path& dir) {
+         const fs::path card = card_in_folder(dir, 0, 0, 0755, 0, 0, 0644);
+         fs::create_hard_link(card, card.parent_path() / "other.pdf");
+         return card;
+       },
+       false, true, 0, 0, 0644},
+  };
+  for (const OwnershipCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    fs::permissions(dir.path, fs::perms(0755));
+    const fs::path target = c.make_target(dir.path);
+    struct stat before {};
+    ASSERT_EQ(::stat(target.c_str(), &before), 0);
+    const std::size_t entries = entries_in(target.parent_path());
+
+    const auto write = [&target] {
+      auto written = write_output_file(target, "new card");
+      if (!written.ok()) std::cerr << written.error().display << "\n";
+      return written.ok() ? 0 : 1;
+    };
+    const std::optional<int> status = c.by_other_user ? test_support::run_as(kWriter, write) : write();
+    if (!status) GTEST_SKIP() << "cannot switch to another user here";
+    EXPECT_EQ(*status, 0);
+
+    struct stat after {};
+    ASSERT_EQ(::stat(target.c_str(), &after), 0);
+    EXPECT_EQ(read_file(target), "new card");
+    EXPECT_EQ(after.st_ino == before.st_ino, c.in_place);
+    EXPECT_EQ(after.st_uid, c.uid);
+    EXPECT_EQ(after.st_gid, c.gid);
+    EXPECT_EQ(after.st_mode & 07777, c.mode);
+    EXPECT_EQ(entries_in(target.parent_path()), entries);
+    for (const auto& entry : fs::directory_iterator(target.parent_path())) {
+      EXPECT_EQ(read_file(entry.path()), "new card") << entry.path();
+    }
+  }
 }
 
 TEST(AtomicFile, FailureLeavesTheTargetAndNoTemporary) {
