@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "support/child_process.hpp"
+#include "support/refusal.hpp"
 
 namespace marvane::e2e {
 namespace {
@@ -142,12 +143,7 @@ TEST(ShotCheckE2e, NonsenseShotsStopWithTheValueAndItsSource) {
        "78); got 79 from --bullet-length"},
   };
   for (const Case& c : cases) {
-    const RunResult r = run_with_home(home, with({"trajectory", "-o", "json"}, c.args));
-    EXPECT_EQ(r.status, 1) << c.last_line;
-    EXPECT_EQ(r.out, "") << c.last_line;
-    const std::vector<std::string> err_lines = lines(r.err);
-    ASSERT_FALSE(err_lines.empty()) << c.last_line;
-    EXPECT_EQ(err_lines.back(), c.last_line);
+    EXPECT_TRUE(refused_with(run_with_home(home, with({"trajectory", "-o", "json"}, c.args)), c.last_line));
   }
 }
 
@@ -222,12 +218,7 @@ TEST(ShotCheckE2e, AbsurdSpeedsRunCountsAndLengthsStopWithTheirBound) {
        "got 80"},
   };
   for (const Case& c : cases) {
-    const RunResult r = run_with_home(home, c.args);
-    EXPECT_EQ(r.status, 1) << c.last_line;
-    EXPECT_EQ(r.out, "") << c.last_line;
-    const std::vector<std::string> err_lines = lines(r.err);
-    ASSERT_FALSE(err_lines.empty()) << c.last_line;
-    EXPECT_EQ(err_lines.back(), c.last_line);
+    EXPECT_TRUE(refused_with(run_with_home(home, c.args), c.last_line));
   }
   EXPECT_FALSE(std::filesystem::exists(home.file("card.pdf")));
 }

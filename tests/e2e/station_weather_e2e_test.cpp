@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "support/child_process.hpp"
+#include "support/refusal.hpp"
 
 namespace marvane::e2e {
 namespace {
@@ -191,12 +192,7 @@ TEST(StationWeatherE2e, ImpossibleWeatherFromAnySourceIsRefused) {
        "Error: \"--zero-pressure 29.92 hPa" + metric_p},
   };
   for (const Case& c : cases) {
-    const RunResult r = run_with_home(home, c.args);
-    EXPECT_EQ(r.status, 1) << c.last_line;
-    EXPECT_EQ(r.out, "") << c.last_line;
-    const std::vector<std::string> err_lines = lines(r.err);
-    ASSERT_FALSE(err_lines.empty()) << c.last_line;
-    EXPECT_EQ(err_lines.back(), c.last_line);
+    EXPECT_TRUE(refused_with(run_with_home(home, c.args), c.last_line));
   }
 }
 

@@ -15,6 +15,7 @@
 
 #include "support/bc_table_fixtures.hpp"
 #include "support/child_process.hpp"
+#include "support/refusal.hpp"
 #include "support/http_test_server.hpp"
 
 namespace marvane::e2e {
@@ -286,12 +287,7 @@ TEST_F(TrueVelocityCommand, ADropBeyondTheSearchedVelocitiesIsRefused) {
            "457.2 m/s to 1371.6 m/s can reach: even at 1371.6 m/s the bullet drops more"},
   };
   for (const auto& c : cases) {
-    const RunResult r = run_args(c.args);
-    EXPECT_EQ(r.status, 1) << c.last_line;
-    EXPECT_EQ(r.out, "") << c.last_line;
-    const std::vector<std::string> err_lines = lines(r.err);
-    ASSERT_FALSE(err_lines.empty()) << c.last_line;
-    EXPECT_EQ(err_lines.back(), c.last_line);
+    EXPECT_TRUE(refused_with(run_args(c.args), c.last_line));
   }
 }
 
