@@ -307,7 +307,8 @@ std::vector<std::string> cells_of(const std::string& line, const std::string& fo
 std::vector<json> rows_by_range(const std::string& out, const std::string& format) {
   std::vector<json> rows;
   if (format == "json") {
-    for (json row : json::parse(out)["data"]) {
+    const json doc = json::parse(out);
+    for (json row : doc["data"]) {
       row.erase("come_up");
       rows.push_back(row);
     }
