@@ -1,7 +1,7 @@
 // Entries of the folders the program looks through itself (saved profiles,
 // a BC5D table folder) that are not regular files. A FIFO there has no
 // writer, so opening it as a file would wait for ever: a listing or a table
-// folder skips it, a profile asked for by name is refused.
+// folder skips it, a profile asked for by name or saved over is refused.
 
 #include <sys/stat.h>
 
@@ -83,6 +83,28 @@ TEST_F(FolderEntries, AProfileThatIsAFifoIsSkippedInTheListAndRefusedByName) {
     EXPECT_EQ(r.err, c.err);
     EXPECT_EQ(r.out, "");
   }
+}
+
+// Saving never writes into what is not a regular file: a FIFO (which
+// would wait for a reader) or a device behind a link is refused and stays.
+TEST_F(FolderEntries, SavingOverAFifoOrADeviceIsRefused) {
+  make_fifo(profiles() / "f.json");
+  fs::create_symlink("/dev/null", profiles() / "n.json");
+  const struct {
+    const char* name;
+    const char* kind;
+  } cases[] = {{"f", "a FIFO"}, {"n", "a character device"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const RunResult r = marvane({"profile", "save", c.name, "-v", "2800", "-b", "0.5", "-m", "168", "-d", "0.308"});
+    const std::string reason = "cannot replace " + debug_quote((profiles() / (std::string(c.name) + ".json")).string()) +
+                               ": it is " + c.kind + ", not a regular file";
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "Error: IoError { message: " + debug_quote(reason) + " }\n");
+    EXPECT_EQ(r.out, "");
+  }
+  EXPECT_TRUE(fs::is_fifo(profiles() / "f.json"));
+  EXPECT_TRUE(fs::is_symlink(profiles() / "n.json"));
 }
 
 // A table folder whose file for the caliber is a FIFO runs as one without

@@ -216,11 +216,21 @@ TEST(ShotCheckE2e, AbsurdSpeedsRunCountsAndLengthsStopWithTheirBound) {
       {{"-u", "metric", "stability", "-m", "10.9", "-d", "7.8", "-l", "80", "-t", "254"},
        "Error: --length must be a finite length from 0.5 to 10 calibres of the bullet's diameter (3.9 to 78); "
        "got 80"},
+      // A profile is refused a length no run would take.
+      {{"profile", "save", "overlong", "-v", "2700", "-b", "0.475", "-m", "168", "-d", "0.308", "--bullet-length", "5"},
+       "Error: --bullet-length must be a finite length from 0.5 to 10 calibres of the bullet's diameter "
+       "(0.154 to 3.08); got 5"},
+      {{"-u", "metric", "profile", "save", "short", "-v", "823", "-b", "0.475", "-m", "10.89", "-d", "7.82",
+        "--bullet-length", "1.2"},
+       "Error: --bullet-length must be a finite length from 0.5 to 10 calibres of the bullet's diameter "
+       "(3.91 to 78.2); got 1.2"},
   };
   for (const Case& c : cases) {
     EXPECT_TRUE(refused_with(run_with_home(home, c.args), c.last_line));
   }
   EXPECT_FALSE(std::filesystem::exists(home.file("card.pdf")));
+  EXPECT_FALSE(std::filesystem::exists(home.file(".marvane/profiles/overlong.json")));
+  EXPECT_FALSE(std::filesystem::exists(home.file(".marvane/profiles/short.json")));
 }
 
 // The edges of the rules: the ceiling of the velocity and vertical shots

@@ -4,6 +4,7 @@
 
 #include "app/commands/handlers.hpp"
 #include "app/inputs/model_choice.hpp"
+#include "app/inputs/shot_check.hpp"
 #include "app/inputs/shot_inputs.hpp"
 #include "app/report/profile_report.hpp"
 #include "app/report/streams.hpp"
@@ -18,6 +19,8 @@ namespace {
 Outcome run_action(const profile_action::Save& options, const CommandContext& context) {
   MARVANE_TRY_ASSIGN(const ProfileData profile, profile_from_save_options(options, context.units));
   MARVANE_TRY(check_profile_for_saving(profile));
+  // A length no run would fly is refused now, not at every later use.
+  MARVANE_TRY(check_shot({ShotValue::bullet_length("--bullet-length", options.bullet_length, options.diameter)}));
   MARVANE_TRY_ASSIGN(const ProfileStore store, user_profile_store(context));
   MARVANE_TRY_ASSIGN(const std::string path, store.save(profile));
   context.diagnostics.line("Profile '" + options.name + "' saved to " + debug_quote(path));

@@ -129,14 +129,35 @@ Result<fs::path, int> end_of_links(const fs::path& target) {
 
 // The target is opened once, following its links as any program's open
 // would, and everything after works from that descriptor.
-Result<Unit, AppError> write_output(const fs::path& target, std::string_view bytes, const DescriptorWriter& write) {
+// What a write may land in: anything a program can write to, or only a
+// regular file (a record the program names itself, never a device or pipe).
+enum class Targets { Any, RegularOnly };
+
+// A refusal of a target that is not a regular file.
+AppError not_a_regular_file(const fs::path& target, mode_t type) {
+  return io_error("cannot replace " + debug_quote(target.string()) + ": it is " + file_type_text(type) +
+                  ", not a regular file");
+}
+
+Result<Unit, AppError> write_output(const fs::path& target, std::string_view bytes, const DescriptorWriter& write,
+                                    Targets targets) {
   const std::string base_name = target.filename().string();
   if (base_name.empty() || base_name == "." || base_name == "..") {
     return make_err(io_error("cannot write", target, EISDIR));
   }
-  const int fd = open_retrying(target, O_WRONLY | O_NOCTTY | O_CLOEXEC);
+  // Where only a regular file will do, a FIFO without a reader must not
+  // hold the run: the open fails at once instead (ENXIO).
+  const int nonblocking = targets == Targets::RegularOnly ? O_NONBLOCK : 0;
+  const int fd = open_retrying(target, O_WRONLY | O_NOCTTY | O_CLOEXEC | nonblocking);
   if (fd < 0) {
     const int err = errno;
+    if (err == ENXIO && targets == Targets::RegularOnly) {
+      // Only the wording depends on this second look.
+      struct stat info {};
+      if (::stat(target.c_str(), &info) == 0 && !S_ISREG(info.st_mode)) {
+        return make_err(not_a_regular_file(target, info.st_mode & S_IFMT));
+      }
+    }
     if (err == ENOENT) {
       auto file = end_of_links(target);
       if (!file) return make_err(io_error("cannot write", target, file.error()));
@@ -155,7 +176,11 @@ Result<Unit, AppError> write_output(const fs::path& target, std::string_view byt
     ::close(fd);
     return make_err(io_error("cannot write", target, err));
   }
-  if (!S_ISREG(info.st_mode)) return write_in_place(target, fd, false, bytes, write);
+  if (!S_ISREG(info.st_mode)) {
+    if (targets == Targets::Any) return write_in_place(target, fd, false, bytes, write);
+    ::close(fd);
+    return make_err(not_a_regular_file(target, info.st_mode & S_IFMT));
+  }
   // A file without any write permission bit is read-only, for root too.
   if ((info.st_mode & 0222) == 0) {
     ::close(fd);
@@ -202,7 +227,7 @@ Result<std::string, AppError> read_whole_file(const fs::path& path, std::size_t 
 }
 
 Result<Unit, AppError> write_output_file(const fs::path& target, std::string_view bytes) {
-  return write_output(target, bytes, write_all_bytes);
+  return write_output(target, bytes, write_all_bytes, Targets::Any);
 }
 
 Result<Unit, AppError> FileSystem::create_folders(const fs::path& folder) {
@@ -246,7 +271,8 @@ Result<std::vector<fs::path>, AppError> FileSystem::list_folder(const fs::path& 
 int FileSystem::write_all(int fd, std::string_view text) { return write_all_bytes(fd, text); }
 
 Result<Unit, AppError> FileSystem::replace_file(const fs::path& path, std::string_view text) {
-  return write_output(path, text, [this](int fd, std::string_view bytes) { return write_all(fd, bytes); });
+  return write_output(
+      path, text, [this](int fd, std::string_view bytes) { return write_all(fd, bytes); }, Targets::RegularOnly);
 }
 
 Result<Unit, AppError> FileSystem::remove_file(const fs::path& path) {

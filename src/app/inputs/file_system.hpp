@@ -64,7 +64,8 @@ class FileSystem {
   virtual Result<std::vector<std::filesystem::path>, AppError> list_folder(
       const std::filesystem::path& folder) const;
   /// Writes the file as write_output_file does, so a failed write leaves
-  /// a file that is replaced whole unchanged.
+  /// a file that is replaced whole unchanged; but only a regular file: a
+  /// device, FIFO or socket at the path is refused without waiting on it.
   virtual Result<Unit, AppError> replace_file(const std::filesystem::path& path, std::string_view text);
   virtual Result<Unit, AppError> remove_file(const std::filesystem::path& path);
 
