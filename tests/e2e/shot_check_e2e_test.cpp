@@ -34,6 +34,15 @@ constexpr const char* kEditedProfile = R"({
   "altitude": 0.0
 })";
 
+// A saved imperial profile of a 2800 fps, 168 gr .308 load with one more
+// field, as the profile file holds it.
+std::string saved_load_with(const std::string& name, const std::string& field, const std::string& value) {
+  return "{\n  \"name\": \"" + name +
+         "\",\n  \"velocity\": 2800.0,\n  \"bc\": 0.5,\n  \"mass\": 168.0,\n  \"diameter\": 0.308,\n"
+         "  \"drag_model\": \"G1\",\n  \"units\": \"imperial\",\n  \"" +
+         field + "\": " + value + "\n}";
+}
+
 TEST(ShotCheckE2e, NonsenseShotsStopWithTheValueAndItsSource) {
   TempDir home;
   const std::string rifles = home.write_file("rifles.csv",
@@ -42,16 +51,7 @@ TEST(ShotCheckE2e, NonsenseShotsStopWithTheValueAndItsSource) {
                                              "DRAGLESS,,inf\n");
   const std::string sites = home.write_file("sites.csv", "LOCATION_NAME,ALTITUDE\nVOID,nan\n");
   home.write_file(".marvane/profiles/edited.json", kEditedProfile);
-  home.write_file(".marvane/profiles/long.json", R"({
-  "name": "long",
-  "velocity": 2800.0,
-  "bc": 0.5,
-  "mass": 168.0,
-  "diameter": 0.308,
-  "drag_model": "G1",
-  "units": "imperial",
-  "bullet_length": 40.0
-})");
+  home.write_file(".marvane/profiles/long.json", saved_load_with("long", "bullet_length", "40.0"));
   const std::string table = home.file("nan.bccr");
   RunOptions make_table;
   make_table.binary = MARVANE_MAKE_BC_TABLE;
@@ -152,16 +152,7 @@ TEST(ShotCheckE2e, NonsenseShotsStopWithTheValueAndItsSource) {
 // its flag: 150 m/s, 335.54 mph (150 m/s rounded down), either way.
 TEST(ShotCheckE2e, AbsurdSpeedsRunCountsAndLengthsStopWithTheirBound) {
   TempDir home;
-  home.write_file(".marvane/profiles/gusty.json", R"({
-  "name": "gusty",
-  "velocity": 2800.0,
-  "bc": 0.5,
-  "mass": 168.0,
-  "diameter": 0.308,
-  "drag_model": "G1",
-  "units": "imperial",
-  "wind_speed": 400.0
-})");
+  home.write_file(".marvane/profiles/gusty.json", saved_load_with("gusty", "wind_speed", "400.0"));
   const std::string mph = "a finite number from -335.54 to 335.54 mph";
   const std::string ms = "a finite number from -150 to 150 m/s";
   const std::vector<std::string> metric_shot = {"-v", "800", "-b", "0.5", "-m", "10.9", "-d", "7.8"};

@@ -5,23 +5,12 @@
 #include <cmath>
 #include <limits>
 
+#include "support/sampled_shot_fixture.hpp"
+
 namespace marvane {
 namespace {
 
-// 800 m/s, BC 0.5 G1, 10 g, 7.62 mm, sight 5 cm, standard air, no wind,
-// level launch, out to 1000 m every 100 m.
-SampledShot plain_shot() {
-  SampledShot shot;
-  shot.muzzle_velocity = 800.0;
-  shot.bc = 0.5;
-  shot.mass = 0.01;
-  shot.diameter = 0.00762;
-  shot.sight_height = 0.05;
-  shot.station = StationConditions{15.0, 1013.25, 50.0, 0.0};
-  shot.range_limit = 1000.0;
-  shot.sample_interval = 100.0;
-  return shot;
-}
+using test_support::plain_shot;
 
 TEST(SampledTrajectory, SamplesEveryIntervalUnderDefaults) {
   auto samples = run_sampled_trajectory(plain_shot());

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app/commands/sampled_trajectory.hpp"
+#include "support/sampled_shot_fixture.hpp"
 
 namespace marvane {
 namespace {
@@ -116,13 +117,7 @@ TEST(TableGrid, NothingToReadWhereTheFlightDoesNotReach) {
 
 TEST(TableGrid, ReadingAtTheSampleDistancesGivesTheSamples) {
   // The rows that lie on a sample show what the sampled run shows there.
-  SampledShot shot;
-  shot.muzzle_velocity = 800.0;
-  shot.bc = 0.5;
-  shot.mass = 0.01;
-  shot.diameter = 0.00762;
-  shot.sight_height = 0.05;
-  shot.station = StationConditions{15.0, 1013.25, 50.0, 0.0};
+  SampledShot shot = test_support::plain_shot();
   shot.wind_speed = 4.0;
   shot.wind_direction = 90.0;
   shot.range_limit = 1100.0;
