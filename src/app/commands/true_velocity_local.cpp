@@ -8,6 +8,7 @@
 #include "app/commands/true_velocity.hpp"
 #include "app/inputs/bullet_length.hpp"
 #include "app/inputs/model_choice.hpp"
+#include "app/report/display_units.hpp"
 #include "common/number_text.hpp"
 #include "common/units.hpp"
 #include "engine/trajectory_solver.hpp"
@@ -29,8 +30,9 @@ constexpr double kNarrowestBracketFps = 0.5;
 
 // A velocity of the bracket in the run's unit, to the tenth.
 std::string shown_velocity(double fps, UnitSystem units) {
-  const double v = units == UnitSystem::Metric ? fps * units::kMetresPerFoot : fps;
-  return format_shortest(std::round(v * 10.0) / 10.0) + (units == UnitSystem::Metric ? " m/s" : " fps");
+  const DisplayUnits show{units};
+  const double v = show.velocity(fps * units::kMetresPerFoot);
+  return format_shortest(std::round(v * 10.0) / 10.0) + " " + show.velocity_unit();
 }
 
 // A bracket closed on one of its ends: no velocity it holds gives the
